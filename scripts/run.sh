@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the editor. Arguments go to the editor.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+exec build/app/tapestrel "$@"

@@ -1,0 +1,56 @@
+#include "editcommands.h"
+
+#include "ui/documentbuffer.h"
+#include "ui/platform.h"
+
+namespace commands {
+
+void tagWrap(DocumentBuffer &buffer, const QByteArray &open, const QByteArray &close)
+{
+    const QByteArray selected = buffer.selectedBytes();
+    if (selected.isEmpty()) {
+        buffer.replaceSelectionBytes(open + close);
+        buffer.setFocus(Qt::OtherFocusReason);
+        buffer.setSelectionStart(buffer.selectionStart() - close.size());
+    } else {
+        buffer.replaceSelectionBytes(open + selected + close);
+        buffer.setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void insertFixed(DocumentBuffer &buffer, const QByteArray &text, bool focusBuffer)
+{
+    buffer.replaceSelectionBytes(text);
+    if (focusBuffer)
+        buffer.setFocus(Qt::OtherFocusReason);
+}
+
+void cut(DocumentBuffer &buffer, Platform &platform)
+{
+    platform.setClipboardText(buffer.decode(buffer.selectedBytes()));
+    buffer.replaceSelectionBytes(QByteArray());
+    buffer.setFocus(Qt::OtherFocusReason);
+}
+
+void copy(DocumentBuffer &buffer, Platform &platform)
+{
+    platform.setClipboardText(buffer.decode(buffer.selectedBytes()));
+    buffer.setFocus(Qt::OtherFocusReason);
+}
+
+void paste(DocumentBuffer &buffer, Platform &platform)
+{
+    // The clipboard carries LF line ends; the document's line end is CR LF.
+    QString text = platform.clipboardText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    buffer.replaceSelectionText(text);
+    buffer.setFocus(Qt::OtherFocusReason);
+}
+
+void enlargeFont(DocumentBuffer &buffer) { buffer.setFontSize(buffer.fontSize() + 3); }
+
+void reduceFont(DocumentBuffer &buffer) { buffer.setFontSize(buffer.fontSize() - 1); }
+
+} // namespace commands

@@ -1,0 +1,26 @@
+// The editing commands of the main window: tag wrap, fixed insertions (entities, paragraph
+// break, rule), Cut, Copy, Paste and the two font steps. Each acts on the document buffer.
+#pragma once
+
+#include <QByteArray>
+
+class DocumentBuffer;
+class Platform;
+
+namespace commands {
+
+// With a selection the tags enclose it and the caret follows the closing tag; without one
+// the empty pair goes in and the caret stands between the tags. Focus to the buffer.
+void tagWrap(DocumentBuffer &buffer, const QByteArray &open, const QByteArray &close);
+
+// Replaces the selection with the text; gives the buffer the focus when asked to.
+void insertFixed(DocumentBuffer &buffer, const QByteArray &text, bool focusBuffer);
+
+void cut(DocumentBuffer &buffer, Platform &platform);
+void copy(DocumentBuffer &buffer, Platform &platform);
+void paste(DocumentBuffer &buffer, Platform &platform);
+
+void enlargeFont(DocumentBuffer &buffer);
+void reduceFont(DocumentBuffer &buffer);
+
+} // namespace commands

@@ -1,0 +1,10 @@
+// The "Graphics" window.
+#pragma once
+
+#include "dialogs/dialog.h"
+
+class LinkGraph : public Dialog {
+    Q_OBJECT
+public:
+    LinkGraph(DocumentBuffer *document, Platform &platform, QWidget *parent);
+};

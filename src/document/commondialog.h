@@ -1,0 +1,36 @@
+// CMDialog1: the one file dialog of the main window, with the settings every file command
+// sets again before showing it, and the last chosen path, offered the next time.
+#pragma once
+
+#include "ui/platform.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class CommonDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit CommonDialog(QObject *parent);
+
+    static QString typeList()
+    {
+        return QStringLiteral(
+            "All Files (*.*)|*.*|Text Files (*.txt)|*.txt|HTML Files (*.htm)|*.htm");
+    }
+    static constexpr int initialType = 2;
+
+    // Sets the type list and the initial type, shows the dialog of the given kind and
+    // keeps the chosen path. Nothing when the user cancelled.
+    std::optional<QString> show(Platform &platform, QWidget *parent, FileDialogKind kind);
+
+    QString fileName() const { return m_fileName; }
+    QString filter() const { return m_filter; }
+    int filterIndex() const { return m_filterIndex; }
+
+private:
+    QString m_filter;
+    int m_filterIndex = 0;
+    QString m_fileName;
+};

@@ -1,0 +1,21 @@
+// The one-time layout of the main window: a pure function from the screen size in twips to
+// the place of every control and drawn line, in twips.
+#pragma once
+
+#include <QHash>
+#include <QLineF>
+#include <QRectF>
+#include <QString>
+
+struct MainLayout {
+    QRectF window;
+    // Keyed by control name; panel buttons are relative to Panel3D1.
+    QHash<QString, QRectF> controls;
+    // Line1 to Line8, from (X1, Y1) to (X2, Y2).
+    QHash<QString, QLineF> lines;
+};
+
+// The places the controls have when the window is created, before the load step.
+MainLayout initialLayout();
+// The places after the load step on a screen of W × H twips.
+MainLayout computeLayout(double W, double H);

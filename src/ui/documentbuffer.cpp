@@ -1,0 +1,320 @@
+#include "documentbuffer.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <climits>
+
+namespace {
+
+// QScintilla's accessible interface converts and counts every character from the start
+// of the document on each edit and caret move, which makes typing in a large document
+// slow even when nobody listens. While no assistive technology is active the text box
+// gets a plain widget interface; once one is, QScintilla's own interface is used.
+QAccessibleInterface *plainInterfaceWhileInactive(const QString &, QObject *object)
+{
+    if (QAccessible::isActive())
+        return nullptr;
+    auto *buffer = qobject_cast<DocumentBuffer *>(object);
+    if (!buffer)
+        return nullptr;
+    return new QAccessibleWidget(buffer, QAccessible::EditableText, QStringLiteral("Text1"));
+}
+
+void installAccessibleFactoryOnce()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(plainInterfaceWhileInactive);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        unsigned int cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static const unsigned int smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+bool isClipboardKey(QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) ||
+           e->matches(QKeySequence::Paste);
+}
+
+} // namespace
+
+DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
+{
+    installAccessibleFactoryOnce();
+    setObjectName(QStringLiteral("Text1"));
+
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    setUtf8(true);
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
+    SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
+    SendScintilla(SCI_SETHSCROLLBAR, 1UL);
+    SendScintilla(SCI_SETVSCROLLBAR, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+
+    // The clipboard keys belong to the main window's commands; the text box keeps none
+    // of its own bindings for them.
+    for (int key : {int('X'), int('C'), int('V')})
+        SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key + (SCMOD_CTRL << 16)));
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_CTRL << 16)));
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_SHIFT << 16)));
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_DELETE + (SCMOD_SHIFT << 16)));
+
+    viewport()->setMouseTracking(true);
+    viewport()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->setMouseTracking(true);
+    verticalScrollBar()->setMouseTracking(true);
+
+    applyFont();
+}
+
+QByteArray DocumentBuffer::selectedBytes() const
+{
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (end <= start)
+        return {};
+    const char *range = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return QByteArray(range, end - start);
+}
+
+void DocumentBuffer::replaceSelectionBytes(const QByteArray &bytes)
+{
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_TARGETFROMSELECTION);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    const long after = SendScintilla(SCI_GETTARGETEND);
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void DocumentBuffer::replaceSelectionText(const QString &text)
+{
+    replaceSelectionBytes(encode(text));
+}
+
+qint64 DocumentBuffer::selectionStart() const { return SendScintilla(SCI_GETSELECTIONSTART); }
+
+qint64 DocumentBuffer::selectionLength() const
+{
+    return SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART);
+}
+
+void DocumentBuffer::setSelectionStart(qint64 offset)
+{
+    offset = qBound<qint64>(0, offset, length());
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(offset));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void DocumentBuffer::selectRange(qint64 start, qint64 length)
+{
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + length));
+}
+
+QByteArray DocumentBuffer::wholeText() const
+{
+    const long size = SendScintilla(SCI_GETLENGTH);
+    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(data, size);
+}
+
+qint64 DocumentBuffer::length() const { return SendScintilla(SCI_GETLENGTH); }
+
+qint64 DocumentBuffer::maximumLength() { return qint64(1) << 30; }
+
+bool DocumentBuffer::setWholeText(const QByteArray &bytes)
+{
+    if (bytes.size() > maximumLength())
+        return false;
+    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    chooseModeFor(bytes);
+    // Reserve room for the text and for typing, so the first keystroke does not move
+    // the whole buffer.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + bytes.size() / 64 + 4096));
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    const bool ok = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK && length() == bytes.size();
+    if (!ok)
+        SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
+    return ok;
+}
+
+bool DocumentBuffer::isUtf8() const { return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8; }
+
+void DocumentBuffer::chooseModeFor(const QByteArray &bytes)
+{
+    const bool utf8 = isValidUtf8(bytes);
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? SC_CP_UTF8 : 0));
+}
+
+QByteArray DocumentBuffer::encode(const QString &text) const
+{
+    if (isUtf8())
+        return text.toUtf8();
+    // The single-byte mode holds Latin-1; anything else becomes a numeric character
+    // reference, so no character is lost.
+    QByteArray out;
+    out.reserve(text.size());
+    for (char32_t cp : text.toUcs4()) {
+        if (cp < 256)
+            out.append(char(cp));
+        else
+            out.append("&#").append(QByteArray::number(uint(cp))).append(';');
+    }
+    return out;
+}
+
+QString DocumentBuffer::decode(const QByteArray &bytes) const
+{
+    return isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+double DocumentBuffer::fontSize() const
+{
+    return SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(STYLE_DEFAULT)) /
+           100.0;
+}
+
+void DocumentBuffer::setFontSize(double points)
+{
+    m_fontSize = qMax(points, smallestFontSize());
+    applyFont();
+}
+
+void DocumentBuffer::applyFont()
+{
+    // "MS Sans Serif" where it is installed, otherwise the face fontconfig puts in its place.
+    const QString family = QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family();
+    const QByteArray name = family.toUtf8();
+    const auto hundredths = static_cast<long>(qRound(m_fontSize * 100));
+    // Every style, so colouring styles keep the one font and size of the text box.
+    for (unsigned long style = 0; style <= STYLE_MAX; ++style) {
+        SendScintilla(SCI_STYLESETFONT, style, name.constData());
+        SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, hundredths);
+        SendScintilla(SCI_STYLESETBOLD, style, 1L);
+    }
+}
+
+bool DocumentBuffer::event(QEvent *e)
+{
+    // Let the window's Cut, Copy and Paste shortcuts through instead of taking the keys.
+    if (e->type() == QEvent::ShortcutOverride && isClipboardKey(static_cast<QKeyEvent *>(e))) {
+        e->ignore();
+        return false;
+    }
+    return QsciScintilla::event(e);
+}
+
+void DocumentBuffer::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Cut)) {
+        emit cutRequested();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        emit pasteRequested();
+        return;
+    }
+    // The single-byte mode cannot hold every character; such typing is written as a
+    // character reference instead of the "?" the component would put in.
+    const QString text = e->text();
+    if (!isUtf8() && !text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        bool wide = false;
+        for (QChar c : text)
+            wide = wide || c.unicode() > 0xFF || c.isSurrogate();
+        if (wide) {
+            replaceSelectionText(text);
+            e->accept();
+            return;
+        }
+    }
+    QsciScintilla::keyPressEvent(e);
+}
+
+void DocumentBuffer::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!isUtf8() && !e->commitString().isEmpty() && e->preeditString().isEmpty()) {
+        replaceSelectionText(e->commitString());
+        e->accept();
+        return;
+    }
+    QsciScintilla::inputMethodEvent(e);
+}
+
+void DocumentBuffer::mouseMoveEvent(QMouseEvent *e)
+{
+    emit pointerMoved();
+    QsciScintilla::mouseMoveEvent(e);
+}
+
+bool DocumentBuffer::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseMove && watched != viewport())
+        emit pointerMoved();
+    return QsciScintilla::eventFilter(watched, e);
+}

@@ -1,0 +1,70 @@
+// The document buffer: the multi-line text box that holds the whole document as bytes.
+// Every other module reads and changes the document only through the operations here.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QByteArray>
+#include <QString>
+
+class DocumentBuffer : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit DocumentBuffer(QWidget *parent);
+
+    // The selected bytes, empty when nothing is selected.
+    QByteArray selectedBytes() const;
+    // Replaces the selection (or inserts at the caret) as one undo step; afterwards the
+    // caret stands after the new bytes and nothing is selected.
+    void replaceSelectionBytes(const QByteArray &bytes);
+    // Text from a dialog, the clipboard or the keyboard, encoded in the buffer's mode.
+    void replaceSelectionText(const QString &text);
+
+    // Caret offset in bytes from the start; CR and LF count one each.
+    qint64 selectionStart() const;
+    qint64 selectionLength() const;
+    // Moves the caret and leaves nothing selected.
+    void setSelectionStart(qint64 offset);
+    void selectRange(qint64 start, qint64 length);
+
+    // The whole document, byte for byte.
+    QByteArray wholeText() const;
+    qint64 length() const;
+    // Replaces the whole document; false (and the document unchanged) when the
+    // component cannot hold it. Clears the undo history.
+    bool setWholeText(const QByteArray &bytes);
+
+    // True when the document is shown as UTF-8, false in the single-byte mode.
+    bool isUtf8() const;
+    // Converts between the buffer's bytes and display text in its current mode.
+    QByteArray encode(const QString &text) const;
+    QString decode(const QByteArray &bytes) const;
+    // Picks the mode a document's bytes are shown in.
+    void chooseModeFor(const QByteArray &bytes);
+
+    double fontSize() const;
+    void setFontSize(double points);
+    static double smallestFontSize() { return 1.0; }
+
+    // The largest document the component accepts.
+    static qint64 maximumLength();
+
+signals:
+    // Pointer movement over the text, for the status hint.
+    void pointerMoved();
+    // The cut, copy and paste keys the text box would otherwise handle on its own.
+    void cutRequested();
+    void copyRequested();
+    void pasteRequested();
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void applyFont();
+    double m_fontSize = 9.75;
+};

@@ -1,0 +1,37 @@
+// A scripted Platform for tests: records every message box and file dialog, answers them
+// from queues, and keeps its own clipboard and printer output.
+#pragma once
+
+#include "ui/platform.h"
+
+#include <QList>
+#include <QQueue>
+#include <QSize>
+#include <QStringList>
+
+#include <optional>
+
+class FakePlatform : public Platform {
+public:
+    MessageAnswer message(QWidget *parent, const MessageRequest &request) override;
+    std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &request) override;
+    void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
+    bool printText(const QString &text) override;
+    QSize screenSizeTwips() override { return screen; }
+
+    // Answers for Yes/No boxes, in order; an OK box needs none. An empty queue answers Yes.
+    QQueue<MessageAnswer> answers;
+    QList<MessageRequest> messages;
+    // What the file dialog returns, in order; nullopt cancels. An empty queue cancels.
+    QQueue<std::optional<QString>> fileChoices;
+    QList<FileDialogRequest> fileDialogs;
+
+    QString clipboard;
+    bool printerAvailable = true;
+    QStringList printed;
+    QSize screen{9600, 7200};
+
+    // The widget that had the keyboard focus while each message box was up.
+    QList<QWidget *> focusDuringMessage;
+};
