@@ -1,0 +1,553 @@
+// Benchmarks of the editor's own code on large documents, each figure beside its limit.
+//
+// Without arguments it generates the sample files, runs every measurement in fresh child
+// processes of itself (so peak memory is per measurement), and prints one table of
+// medians. "--child NAME ARGS" runs one measurement and prints "key=value" lines.
+
+#include "document/documentfiles.h"
+#include "main/mainform.h"
+#include "ui/documentbuffer.h"
+#include "ui/platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+long vmHwmKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void report(const char *key, double value)
+{
+    std::printf("%s=%.3f\n", key, value);
+}
+
+// Answers the file dialog with a fixed path and every question with Yes.
+class ScriptedPlatform : public Platform {
+public:
+    QString path;
+    QStringList messages;
+    MessageAnswer message(QWidget *, const MessageRequest &request) override
+    {
+        messages << request.text;
+        return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+    }
+    std::optional<QString> fileDialog(QWidget *, const FileDialogRequest &) override
+    {
+        return path;
+    }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    QString clipboardText() override { return clipboard; }
+    bool printText(const QString &) override { return true; }
+    QSize screenSizeTwips() override { return QSize(1280 * 15, 1024 * 15); }
+    QString clipboard;
+};
+
+// Waits until the widget has painted at least once more.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *w) : m_widget(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_widget && e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+    void waitForPaint()
+    {
+        painted = false;
+        m_widget->update();
+        QElapsedTimer t;
+        t.start();
+        while (!painted && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    bool painted = false;
+
+private:
+    QWidget *m_widget;
+};
+
+struct Editor {
+    ScriptedPlatform platform;
+    MainForm window{platform};
+    PaintWatch *watch = nullptr;
+    Editor()
+    {
+        window.show();
+        watch = new PaintWatch(window.text1()->viewport());
+        watch->waitForPaint();
+    }
+    double open(const QString &path)
+    {
+        platform.path = path;
+        const double t0 = monotonicMs();
+        window.files()->open();
+        watch->waitForPaint();
+        return monotonicMs() - t0;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int childStart(double spawnedAt)
+{
+    int argc = 1;
+    char name[] = "tapestrel";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ScriptedPlatform platform;
+    MainForm window(platform);
+    PaintWatch watch(&window);
+    window.show();
+    watch.waitForPaint();
+    report("start_ms", monotonicMs() - spawnedAt);
+    report("vmhwm_kb", vmHwmKb());
+    return 0;
+}
+
+int childRawRead(const QString &path)
+{
+    const double t0 = monotonicMs();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const off_t size = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+    char *data = static_cast<char *>(std::malloc(size_t(size)));
+    off_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size_t(size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    report("ms", monotonicMs() - t0);
+    std::free(data);
+    return done == size ? 0 : 1;
+}
+
+int childRawWrite(const QString &path, const QString &out)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = in.readAll();
+    const double t0 = monotonicMs();
+    const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const double written = monotonicMs() - t0;
+    ::fsync(fd);
+    ::close(fd);
+    report("ms", written);
+    report("fsync_ms", monotonicMs() - t0);
+    QFile::remove(out);
+    return 0;
+}
+
+int childPlainText(const QString &path)
+{
+    int argc = 1;
+    char name[] = "bench";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QPlainTextEdit edit;
+    edit.resize(1000, 700);
+    edit.show();
+    PaintWatch watch(edit.viewport());
+    watch.waitForPaint();
+    const long before = vmHwmKb();
+    const double t0 = monotonicMs();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return 1;
+    edit.setPlainText(QString::fromUtf8(in.readAll()));
+    watch.waitForPaint();
+    report("ms", monotonicMs() - t0);
+    report("vmhwm_kb", vmHwmKb());
+    report("empty_vmhwm_kb", before);
+    return 0;
+}
+
+int childOpen(const QString &path)
+{
+    int argc = 1;
+    char name[] = "bench";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    Editor editor;
+    const long before = vmHwmKb();
+    const double ms = editor.open(path);
+    const qint64 expected = QFileInfo(path).size();
+    if (editor.window.text1()->length() != expected) {
+        std::fprintf(stderr, "open: document holds %lld bytes, file %lld\n",
+                     static_cast<long long>(editor.window.text1()->length()),
+                     static_cast<long long>(expected));
+        return 1;
+    }
+    report("ms", ms);
+    report("vmhwm_kb", vmHwmKb());
+    report("empty_vmhwm_kb", before);
+    // One edit in the middle of the document, with the repaint it causes.
+    DocumentBuffer *text = editor.window.text1();
+    text->setSelectionStart(text->length() / 2);
+    editor.watch->waitForPaint();
+    const double t0 = monotonicMs();
+    QTest::keyClick(text, Qt::Key_A);
+    editor.watch->waitForPaint();
+    report("edit_ms", monotonicMs() - t0);
+    return 0;
+}
+
+double timed(Editor &editor, const std::function<void()> &action)
+{
+    editor.watch->waitForPaint();
+    const double t0 = monotonicMs();
+    action();
+    editor.watch->waitForPaint();
+    return monotonicMs() - t0;
+}
+
+int childEdits(const QString &path)
+{
+    int argc = 1;
+    char name[] = "bench";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    Editor editor;
+    editor.open(path);
+    DocumentBuffer *text = editor.window.text1();
+    auto *bold = editor.window.findChild<QPushButton *>(QStringLiteral("Command3D9"));
+    auto *link = editor.window.findChild<QPushButton *>(QStringLiteral("Command3D16"));
+
+    const struct {
+        const char *name;
+        double where;
+    } places[] = {{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}};
+    for (const auto &place : places) {
+        auto at = [&] { return qint64(text->length() * place.where); };
+        std::vector<double> key, wrap, fragment;
+        for (int i = 0; i < 5; ++i) {
+            text->setSelectionStart(at());
+            key.push_back(timed(editor, [&] { QTest::keyClick(text, Qt::Key_A); }));
+            text->selectRange(qMax<qint64>(0, at() - 3), 3);
+            wrap.push_back(timed(editor, [&] { bold->click(); }));
+            text->setSelectionStart(at());
+            // The hyperlink dialog: filled and confirmed as soon as it is shown.
+            QTimer::singleShot(0, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                if (!dialog)
+                    return;
+                if (auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("Ltext1")))
+                    box->setText(QStringLiteral("link"));
+                if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("LtextOK"))) {
+                    const double t0 = monotonicMs();
+                    ok->click();
+                    QCoreApplication::processEvents();
+                    fragment.push_back(monotonicMs() - t0);
+                }
+                if (dialog->isVisible())
+                    dialog->close();
+            });
+            link->click();
+        }
+        const std::string prefix(place.name);
+        report((prefix + "_key_ms").c_str(), median(key));
+        report((prefix + "_wrap_ms").c_str(), median(wrap));
+        report((prefix + "_fragment_ms").c_str(), median(fragment));
+    }
+    text->setSelectionStart(0);
+    const double end =
+        timed(editor, [&] { QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier); });
+    report("ctrl_end_ms", end);
+    return 0;
+}
+
+int childSave(const QString &path, const QString &out)
+{
+    int argc = 1;
+    char name[] = "bench";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    Editor editor;
+    editor.open(path);
+    editor.platform.path = out;
+    const double t0 = monotonicMs();
+    editor.window.files()->saveAsToolbar();
+    report("ms", monotonicMs() - t0);
+    const bool ok =
+        QFileInfo(out).size() > QFileInfo(path).size() && editor.platform.messages.isEmpty();
+    QFile::remove(out);
+    return ok ? 0 : 1;
+}
+
+// --- the orchestrator -------------------------------------------------------------------
+
+QString sampleDir()
+{
+    QString dir = qEnvironmentVariable("TAPESTREL_BENCH_DIR");
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QStringLiteral("/tapestrel-bench");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// An HTML document of CR LF lines of the given size, or one single line.
+QString sample(qint64 bytes, bool singleLine)
+{
+    const QString path = sampleDir() + QStringLiteral("/%1%2.htm")
+                                           .arg(singleLine ? QStringLiteral("line-") : QString())
+                                           .arg(bytes);
+    if (QFileInfo(path).size() == bytes)
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray chunk;
+    int n = 0;
+    while (chunk.size() < (1 << 20)) {
+        chunk +=
+            "<P>Paragraph " + QByteArray::number(n++) +
+            " of a <B>generated</B> page, with a <A HREF=\"page.htm#x\">link</A> &amp; text.</P>";
+        chunk += singleLine ? " " : "\r\n";
+    }
+    qint64 written = 0;
+    while (written < bytes) {
+        const qint64 n = qMin<qint64>(chunk.size(), bytes - written);
+        f.write(chunk.constData(), n);
+        written += n;
+    }
+    return path;
+}
+
+struct Result {
+    QMap<QString, double> values;
+    bool ok = false;
+};
+
+Result runChild(const QString &self, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList all = QStringList{QStringLiteral("--child")} + args;
+    if (args.first() == QLatin1String("start"))
+        all << QString::number(monotonicMs(), 'f', 3);
+    p.start(self, all);
+    p.waitForFinished(-1);
+    Result r;
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            r.values[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
+    }
+    return r;
+}
+
+QMap<QString, double> medians(const QString &self, const QStringList &args, int runs)
+{
+    QMap<QString, std::vector<double>> all;
+    for (int i = 0; i < runs; ++i) {
+        const Result r = runChild(self, args);
+        if (!r.ok) {
+            std::fprintf(stderr, "measurement failed: %s\n", qPrintable(args.join(' ')));
+            continue;
+        }
+        for (auto it = r.values.cbegin(); it != r.values.cend(); ++it)
+            all[it.key()].push_back(it.value());
+    }
+    QMap<QString, double> out;
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        out[it.key()] = median(it.value());
+    return out;
+}
+
+QTextStream &table()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+void row(const QString &figure, double value, const QString &unit, double limit = -1,
+         const QString &target = QString())
+{
+    QString ratio = limit > 0 ? QString::number(value / limit, 'f', 2) + QStringLiteral("×")
+                              : QStringLiteral("–");
+    QString limitText = limit > 0 ? QString::number(limit, 'f', 1) : QStringLiteral("–");
+    table() << QStringLiteral("| %1 | %2 %3 | %4 | %5 | %6 |")
+                   .arg(figure, QString::number(value, 'f', value < 10 ? 2 : 0), unit, limitText,
+                        ratio, target)
+            << Qt::endl;
+}
+
+int orchestrate(const QStringList &args)
+{
+    int runs = 5;
+    QList<int> sizes{1, 10, 100};
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &s : args[++i].split(QLatin1Char(',')))
+                sizes << s.toInt();
+        }
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const qint64 mb = 1000 * 1000;
+    const int biggest = *std::max_element(sizes.begin(), sizes.end());
+    const QString out = sampleDir() + QStringLiteral("/saved.htm");
+
+    table() << QStringLiteral("Medians of %1 fresh processes; the limit is the raw read() or "
+                              "write() of the same bytes.")
+                   .arg(runs)
+            << Qt::endl
+            << Qt::endl;
+    table() << "| figure | editor | limit (ms) | ratio | target |" << Qt::endl;
+    table() << "|---|---|---|---|---|" << Qt::endl;
+
+    const auto start = medians(self, {QStringLiteral("start")}, runs);
+    row(QStringLiteral("program start to first painted window"), start.value("start_ms"),
+        QStringLiteral("ms"), -1, QStringLiteral("≤ 150 ms"));
+    const double emptyKb = start.value("vmhwm_kb");
+
+    for (int size : sizes) {
+        const QString path = sample(size * mb, false);
+        const auto read = medians(self, {QStringLiteral("raw-read"), path}, runs);
+        const auto open = medians(self, {QStringLiteral("open"), path}, runs);
+        const auto plain = medians(self, {QStringLiteral("plaintext"), path}, runs);
+        const double limit = read.value("ms");
+        row(QStringLiteral("open %1 MB to first paint").arg(size), open.value("ms"),
+            QStringLiteral("ms"), limit, size == 100 ? QStringLiteral("≤ 3× read") : QString());
+        row(QStringLiteral("QPlainTextEdit::setPlainText %1 MB").arg(size), plain.value("ms"),
+            QStringLiteral("ms"), limit);
+        const double bytes = size * double(mb);
+        row(QStringLiteral("peak memory after open %1 MB, per byte").arg(size),
+            (open.value("vmhwm_kb") - open.value("empty_vmhwm_kb")) * 1024 / bytes,
+            QStringLiteral("B/B"), -1, size == 100 ? QStringLiteral("≤ 2.5") : QString());
+        row(QStringLiteral("peak memory, QPlainTextEdit %1 MB, per byte").arg(size),
+            (plain.value("vmhwm_kb") - plain.value("empty_vmhwm_kb")) * 1024 / bytes,
+            QStringLiteral("B/B"));
+        row(QStringLiteral("typed key in the middle of %1 MB").arg(size), open.value("edit_ms"),
+            QStringLiteral("ms"), -1, QStringLiteral("≤ 2 ms"));
+    }
+
+    const QString line = sample(1 * mb, true);
+    const auto lineRead = medians(self, {QStringLiteral("raw-read"), line}, runs);
+    const auto lineOpen = medians(self, {QStringLiteral("open"), line}, runs);
+    row(QStringLiteral("open a 1 MB single line to first paint"), lineOpen.value("ms"),
+        QStringLiteral("ms"), lineRead.value("ms"));
+    row(QStringLiteral("typed key in a 1 MB single line"), lineOpen.value("edit_ms"),
+        QStringLiteral("ms"));
+
+    const QString big = sample(biggest * mb, false);
+    const auto edits = medians(self, {QStringLiteral("edits"), big}, runs);
+    for (const char *place : {"start", "middle", "end"}) {
+        const QString p = QString::fromLatin1(place);
+        row(QStringLiteral("typed key at the %1 of %2 MB").arg(p).arg(biggest),
+            edits.value(p + QStringLiteral("_key_ms")), QStringLiteral("ms"), -1,
+            QStringLiteral("≤ 2 ms"));
+        row(QStringLiteral("tag wrap at the %1 of %2 MB").arg(p).arg(biggest),
+            edits.value(p + QStringLiteral("_wrap_ms")), QStringLiteral("ms"), -1,
+            QStringLiteral("≤ 2 ms"));
+        row(QStringLiteral("hyperlink fragment at the %1 of %2 MB").arg(p).arg(biggest),
+            edits.value(p + QStringLiteral("_fragment_ms")), QStringLiteral("ms"), -1,
+            QStringLiteral("≤ 2 ms"));
+    }
+    row(QStringLiteral("Ctrl+End in %1 MB").arg(biggest), edits.value("ctrl_end_ms"),
+        QStringLiteral("ms"), -1, QStringLiteral("≤ 100 ms"));
+
+    const auto write = medians(self, {QStringLiteral("raw-write"), big, out}, runs);
+    const auto save = medians(self, {QStringLiteral("save"), big, out}, runs);
+    row(QStringLiteral("Save As %1 MB").arg(biggest), save.value("ms"), QStringLiteral("ms"),
+        write.value("fsync_ms"), QStringLiteral("≤ 2× write"));
+    table() << Qt::endl
+            << QStringLiteral(
+                   "Raw write of %1 MB: %2 ms without fsync, %3 ms with it (the safe save syncs, "
+                   "so its limit includes the sync). Empty editor peak memory: %4 MiB.")
+                   .arg(biggest)
+                   .arg(write.value("ms"), 0, 'f', 0)
+                   .arg(write.value("fsync_ms"), 0, 'f', 0)
+                   .arg(emptyKb / 1024, 0, 'f', 1)
+            << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        const QString name = QString::fromLocal8Bit(argv[2]);
+        const QString a = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+        const QString b = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+        if (name == QLatin1String("start"))
+            return childStart(a.toDouble());
+        if (name == QLatin1String("raw-read"))
+            return childRawRead(a);
+        if (name == QLatin1String("raw-write"))
+            return childRawWrite(a, b);
+        if (name == QLatin1String("plaintext"))
+            return childPlainText(a);
+        if (name == QLatin1String("open"))
+            return childOpen(a);
+        if (name == QLatin1String("edits"))
+            return childEdits(a);
+        if (name == QLatin1String("save"))
+            return childSave(a, b);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    return orchestrate(QCoreApplication::arguments().mid(1));
+}

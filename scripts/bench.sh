@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every benchmark, then prints one table (medians of several
+# fresh processes, each figure beside its limit). Arguments go to the benchmark program,
+# e.g. --runs 3 or --sizes 1,10.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+exec build/bench/tapestrel_bench "$@"
