@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QClipboard>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -12,29 +14,6 @@
 #include <climits>
 
 namespace {
-
-// QScintilla's accessible interface converts and counts every character from the start
-// of the document on each edit and caret move, which makes typing in a large document
-// slow even when nobody listens. While no assistive technology is active the text box
-// gets a plain widget interface; once one is, QScintilla's own interface is used.
-QAccessibleInterface *plainInterfaceWhileInactive(const QString &, QObject *object)
-{
-    if (QAccessible::isActive())
-        return nullptr;
-    auto *buffer = qobject_cast<DocumentBuffer *>(object);
-    if (!buffer)
-        return nullptr;
-    return new QAccessibleWidget(buffer, QAccessible::EditableText, QStringLiteral("Text1"));
-}
-
-void installAccessibleFactoryOnce()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(plainInterfaceWhileInactive);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
 
 bool isValidUtf8(const QByteArray &bytes)
 {
@@ -86,7 +65,12 @@ bool isClipboardKey(QKeyEvent *e)
 
 DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
 {
-    installAccessibleFactoryOnce();
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&DocumentBuffer::accessibleInterfaceFor);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    m_accessibleText = QAccessible::isActive();
     setObjectName(QStringLiteral("Text1"));
 
     SendScintilla(SCI_SETMODEVENTMASK, 0UL);
@@ -118,6 +102,36 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     verticalScrollBar()->setMouseTracking(true);
 
     applyFont();
+    QAccessible::installActivationObserver(this);
+}
+
+DocumentBuffer::~DocumentBuffer()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+// QScintilla's accessible interface converts and counts every character from the start
+// of the document on each edit and caret move, which makes typing in a large document
+// slow even when nobody listens. While no assistive technology is active the text box
+// gets a plain widget interface; once one is, QScintilla's own interface is used.
+QAccessibleInterface *DocumentBuffer::accessibleInterfaceFor(const QString &, QObject *object)
+{
+    auto *buffer = qobject_cast<DocumentBuffer *>(object);
+    if (!buffer || buffer->m_accessibleText)
+        return nullptr;
+    return new QAccessibleWidget(buffer, QAccessible::EditableText, QStringLiteral("Text1"));
+}
+
+void DocumentBuffer::accessibilityActiveChanged(bool active)
+{
+    if (active == m_accessibleText)
+        return;
+    m_accessibleText = active;
+    // Qt keeps the first interface it made for an object; the one made for the other
+    // state goes, so the next query gets the interface the new state asks for.
+    QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this);
+    if (cached && (cached->textInterface() != nullptr) != active)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 QByteArray DocumentBuffer::selectedBytes() const
@@ -147,7 +161,10 @@ void DocumentBuffer::replaceSelectionText(const QString &text)
     replaceSelectionBytes(encode(text));
 }
 
-qint64 DocumentBuffer::selectionStart() const { return SendScintilla(SCI_GETSELECTIONSTART); }
+qint64 DocumentBuffer::selectionStart() const
+{
+    return SendScintilla(SCI_GETSELECTIONSTART);
+}
 
 qint64 DocumentBuffer::selectionLength() const
 {
@@ -173,9 +190,15 @@ QByteArray DocumentBuffer::wholeText() const
     return QByteArray(data, size);
 }
 
-qint64 DocumentBuffer::length() const { return SendScintilla(SCI_GETLENGTH); }
+qint64 DocumentBuffer::length() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
 
-qint64 DocumentBuffer::maximumLength() { return qint64(1) << 30; }
+qint64 DocumentBuffer::maximumLength()
+{
+    return qint64(1) << 30;
+}
 
 bool DocumentBuffer::setWholeText(const QByteArray &bytes)
 {
@@ -187,7 +210,8 @@ bool DocumentBuffer::setWholeText(const QByteArray &bytes)
     chooseModeFor(bytes);
     // Reserve room for the text and for typing, so the first keystroke does not move
     // the whole buffer.
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + bytes.size() / 64 + 4096));
+    SendScintilla(SCI_ALLOCATE,
+                  static_cast<unsigned long>(bytes.size() + bytes.size() / 64 + 4096));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     const bool ok = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK && length() == bytes.size();
     if (!ok)
@@ -200,7 +224,10 @@ bool DocumentBuffer::setWholeText(const QByteArray &bytes)
     return ok;
 }
 
-bool DocumentBuffer::isUtf8() const { return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8; }
+bool DocumentBuffer::isUtf8() const
+{
+    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
+}
 
 void DocumentBuffer::chooseModeFor(const QByteArray &bytes)
 {
@@ -280,13 +307,15 @@ void DocumentBuffer::keyPressEvent(QKeyEvent *e)
         emit pasteRequested();
         return;
     }
-    // The single-byte mode cannot hold every character; such typing is written as a
-    // character reference instead of the "?" the component would put in.
+    // The component drops a typed character beyond the 16-bit range, and its single-byte
+    // mode turns what it cannot hold into "?"; such typing goes in through the buffer's
+    // own encoding (a character reference in the single-byte mode).
     const QString text = e->text();
-    if (!isUtf8() && !text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        bool wide = false;
-        for (QChar c : text)
-            wide = wide || c.unicode() > 0xFF || c.isSurrogate();
+    if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        bool wide = text.front().isSurrogate();
+        if (!isUtf8())
+            for (QChar c : text)
+                wide = wide || c.unicode() > 0xFF || c.isSurrogate();
         if (wide) {
             replaceSelectionText(text);
             e->accept();
@@ -310,6 +339,29 @@ void DocumentBuffer::mouseMoveEvent(QMouseEvent *e)
 {
     emit pointerMoved();
     QsciScintilla::mouseMoveEvent(e);
+}
+
+void DocumentBuffer::mousePressEvent(QMouseEvent *e)
+{
+    // The middle button pastes the primary selection on X11. The component would convert
+    // it on its own (with "?" in the single-byte mode); it goes in like any other text,
+    // with the document's CR LF line ends.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        setFocus(Qt::MouseFocusReason);
+        const long at =
+            SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
+                          static_cast<long>(e->position().y()));
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
+        QString text = clipboard->text(QClipboard::Selection);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        replaceSelectionText(text);
+        e->accept();
+        return;
+    }
+    QsciScintilla::mousePressEvent(e);
 }
 
 bool DocumentBuffer::eventFilter(QObject *watched, QEvent *e)

@@ -4,13 +4,15 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QString>
 
-class DocumentBuffer : public QsciScintilla {
+class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit DocumentBuffer(QWidget *parent);
+    ~DocumentBuffer() override;
 
     // The selected bytes, empty when nothing is selected.
     QByteArray selectedBytes() const;
@@ -62,9 +64,14 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // Gives the text box a plain widget interface while no assistive technology listens.
+    static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
+    void accessibilityActiveChanged(bool active) override;
     void applyFont();
     double m_fontSize = 9.75;
+    bool m_accessibleText = false;
 };

@@ -1,0 +1,367 @@
+// The document buffer Text1: bytes kept exactly, the display mode, typing, offsets, the
+// clipboard keys and the accessible interface.
+#include "ui/documentbuffer.h"
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray bytes(const char *data, qsizetype size)
+{
+    return QByteArray(data, size);
+}
+
+// Sends one key press and release carrying the given text, as a keyboard layout would.
+void typeText(QWidget *target, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+QByteArray styleFont(DocumentBuffer &buffer)
+{
+    char name[256] = {};
+    buffer.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                         static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), name);
+    return QByteArray(name);
+}
+
+} // namespace
+
+class BufferTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void roundTripKeepsEveryByte_data();
+    void roundTripKeepsEveryByte();
+    void editingElsewhereKeepsTheOtherBytes_data();
+    void editingElsewhereKeepsTheOtherBytes();
+    void enterTypesCrLf_data();
+    void enterTypesCrLf();
+    void offsetsCountCrAndLfOneEach();
+    void replaceSelectionLeavesCaretAfterAndNothingSelected();
+    void enteringTextNeverBecomesQuestionMarks_data();
+    void enteringTextNeverBecomesQuestionMarks();
+    void clipboardKeysAreLeftToTheWindow_data();
+    void clipboardKeysAreLeftToTheWindow();
+    void fontAndScrollBars();
+    void accessibleTextOnlyWhenAssistiveTechnologyIsActive();
+
+private:
+    std::unique_ptr<DocumentBuffer> m_buffer;
+};
+
+void BufferTest::init()
+{
+    m_buffer = std::make_unique<DocumentBuffer>(nullptr);
+    m_buffer->resize(400, 300);
+    m_buffer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_buffer.get()));
+    m_buffer->setFocus();
+}
+
+void BufferTest::cleanup()
+{
+    m_buffer.reset();
+}
+
+void BufferTest::roundTripKeepsEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("utf8");
+
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("CR LF, LF and lone CR side by side")
+        << QByteArray("one\r\ntwo\nthree\rfour\r\n\n\r\r\n") << true;
+    QTest::newRow("lone CR at the very end") << QByteArray("last\r") << true;
+    QTest::newRow("NUL bytes") << bytes("a\0b\0\0c\0", 7) << true;
+    QTest::newRow("only NUL") << bytes("\0", 1) << true;
+    QTest::newRow("valid UTF-8 of two, three and four bytes")
+        << QByteArray("gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80\r\n") << true;
+    QTest::newRow("Latin-1 bytes") << QByteArray("Gr\xfc\xdf"
+                                                 "e \xe9t\xe9\r\n")
+                                   << false;
+    QTest::newRow("truncated UTF-8 sequence at the end") << QByteArray("abc\xe2\x82") << false;
+    QTest::newRow("overlong UTF-8 form") << QByteArray("\xc0\xaf") << false;
+    QTest::newRow("UTF-16 surrogate written as UTF-8") << QByteArray("\xed\xa0\x80") << false;
+    QTest::newRow("every byte value") << [] {
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        return all;
+    }() << false;
+    QTest::newRow("everything awkward at once")
+        << bytes("<P>\r\nx\ny\rz\0\xff\xfe\xc3\xa9\r", 15) << false;
+}
+
+void BufferTest::roundTripKeepsEveryByte()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, utf8);
+
+    QVERIFY(m_buffer->setWholeText(content));
+    QCOMPARE(m_buffer->wholeText(), content);
+    QCOMPARE(m_buffer->length(), content.size());
+    QCOMPARE(m_buffer->isUtf8(), utf8);
+
+    // The selection reads the same bytes.
+    m_buffer->selectRange(0, content.size());
+    QCOMPARE(m_buffer->selectedBytes(), content);
+
+    // Loading again starts from the new content alone.
+    QVERIFY(m_buffer->setWholeText("x"));
+    QVERIFY(m_buffer->setWholeText(content));
+    QCOMPARE(m_buffer->wholeText(), content);
+}
+
+void BufferTest::editingElsewhereKeepsTheOtherBytes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("single-byte document") << bytes("\xff\0a\r\nb\nc\r\xe9", 10) << 5;
+    QTest::newRow("UTF-8 document") << QByteArray("\xc3\xa9\r\nb\nc\r\xe2\x82\xac") << 4;
+}
+
+void BufferTest::editingElsewhereKeepsTheOtherBytes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, caret);
+
+    QVERIFY(m_buffer->setWholeText(content));
+    m_buffer->setSelectionStart(caret);
+    QTest::keyClicks(m_buffer.get(), QStringLiteral("xy"));
+    QTest::keyClick(m_buffer.get(), Qt::Key_Backspace);
+    QCOMPARE(m_buffer->wholeText(), content.left(caret) + "x" + content.mid(caret));
+}
+
+void BufferTest::enterTypesCrLf_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("empty document") << QByteArray() << 0;
+    QTest::newRow("document with LF line ends") << QByteArray("a\nb\n") << 2;
+    QTest::newRow("document with lone CR line ends") << QByteArray("a\rb\r") << 4;
+    QTest::newRow("single-byte document") << QByteArray("\xe9t\xe9") << 1;
+}
+
+void BufferTest::enterTypesCrLf()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, caret);
+
+    QVERIFY(m_buffer->setWholeText(content));
+    m_buffer->setSelectionStart(caret);
+    QTest::keyClick(m_buffer.get(), Qt::Key_Return);
+    QCOMPARE(m_buffer->wholeText(), content.left(caret) + "\r\n" + content.mid(caret));
+    QCOMPARE(m_buffer->selectionStart(), caret + 2);
+    QTest::keyClick(m_buffer.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(m_buffer->wholeText(), content.left(caret) + "\r\n\r\n" + content.mid(caret));
+}
+
+void BufferTest::offsetsCountCrAndLfOneEach()
+{
+    const QByteArray content("a\r\nb\rc\nd");
+    for (int offset = 0; offset <= content.size(); ++offset) {
+        QVERIFY(m_buffer->setWholeText(content));
+        m_buffer->selectRange(0, 1);
+        m_buffer->setSelectionStart(offset);
+        QCOMPARE(m_buffer->selectionStart(), offset);
+        QCOMPARE(m_buffer->selectionLength(), 0);
+        m_buffer->replaceSelectionBytes("|");
+        QCOMPARE(m_buffer->wholeText(), content.left(offset) + "|" + content.mid(offset));
+    }
+
+    QVERIFY(m_buffer->setWholeText(content));
+    m_buffer->selectRange(1, 2);
+    QCOMPARE(m_buffer->selectedBytes(), QByteArray("\r\n"));
+    m_buffer->selectRange(3, 3);
+    QCOMPARE(m_buffer->selectedBytes(), QByteArray("b\rc"));
+    QCOMPARE(m_buffer->selectionStart(), 3);
+    QCOMPARE(m_buffer->selectionLength(), 3);
+}
+
+void BufferTest::replaceSelectionLeavesCaretAfterAndNothingSelected()
+{
+    QVERIFY(m_buffer->setWholeText("one two three"));
+    m_buffer->selectRange(4, 3);
+    m_buffer->replaceSelectionBytes("<B>two</B>");
+    QCOMPARE(m_buffer->wholeText(), QByteArray("one <B>two</B> three"));
+    QCOMPARE(m_buffer->selectionStart(), 14);
+    QCOMPARE(m_buffer->selectionLength(), 0);
+    QCOMPARE(m_buffer->selectedBytes(), QByteArray());
+
+    // With nothing selected the text goes in at the caret.
+    m_buffer->replaceSelectionBytes(bytes("\0\r\n", 3));
+    QCOMPARE(m_buffer->wholeText(), bytes("one <B>two</B>\0\r\n three", 23));
+    QCOMPARE(m_buffer->selectionStart(), 17);
+
+    // One undo step takes it back.
+    m_buffer->undo();
+    QCOMPARE(m_buffer->wholeText(), QByteArray("one <B>two</B> three"));
+}
+
+void BufferTest::enteringTextNeverBecomesQuestionMarks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray latin1("\xe9");
+    const QByteArray utf8("\xc3\xa9");
+    const QString euro(QChar(0x20AC));
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("UTF-8: Latin-1 letter")
+        << utf8 << QStringLiteral("\u00fc") << QByteArray("\xc3\xbc");
+    QTest::newRow("UTF-8: euro sign") << utf8 << euro << QByteArray("\xe2\x82\xac");
+    QTest::newRow("UTF-8: beyond the BMP") << utf8 << smile << QByteArray("\xf0\x9f\x98\x80");
+    QTest::newRow("single-byte: Latin-1 letter")
+        << latin1 << QStringLiteral("\u00fc") << QByteArray("\xfc");
+    QTest::newRow("single-byte: euro sign") << latin1 << euro << QByteArray("&#8364;");
+    QTest::newRow("single-byte: beyond the BMP") << latin1 << smile << QByteArray("&#128512;");
+    QTest::newRow("single-byte: Greek letter")
+        << latin1 << QStringLiteral("\u03a9") << QByteArray("&#937;");
+}
+
+void BufferTest::enteringTextNeverBecomesQuestionMarks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+
+    // Typed on the keyboard.
+    QVERIFY(m_buffer->setWholeText(content));
+    m_buffer->setSelectionStart(content.size());
+    typeText(m_buffer.get(), text);
+    QCOMPARE(m_buffer->wholeText(), content + expected);
+
+    // Committed by an input method.
+    QVERIFY(m_buffer->setWholeText(content));
+    m_buffer->setSelectionStart(content.size());
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(m_buffer.get(), &commit);
+    QCOMPARE(m_buffer->wholeText(), content + expected);
+
+    // From a dialog or the clipboard, replacing a selection.
+    QVERIFY(m_buffer->setWholeText(content + "xyz"));
+    m_buffer->selectRange(content.size(), 3);
+    m_buffer->replaceSelectionText(text + QStringLiteral("\r\n"));
+    QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
+    QCOMPARE(m_buffer->selectionStart(), content.size() + expected.size() + 2);
+}
+
+void BufferTest::clipboardKeysAreLeftToTheWindow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("signal");
+
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier) << "cutRequested";
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "copyRequested";
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << "pasteRequested";
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier)
+                                  << "cutRequested";
+    QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << int(Qt::ControlModifier)
+                                 << "copyRequested";
+    QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier)
+                                  << "pasteRequested";
+}
+
+void BufferTest::clipboardKeysAreLeftToTheWindow()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, signal);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("from the system clipboard"));
+    QVERIFY(m_buffer->setWholeText("one two"));
+    m_buffer->selectRange(4, 3);
+    QSignalSpy cut(m_buffer.get(), &DocumentBuffer::cutRequested);
+    QSignalSpy copy(m_buffer.get(), &DocumentBuffer::copyRequested);
+    QSignalSpy paste(m_buffer.get(), &DocumentBuffer::pasteRequested);
+
+    QTest::keyClick(m_buffer.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(cut.count(), signal == QLatin1String("cutRequested") ? 1 : 0);
+    QCOMPARE(copy.count(), signal == QLatin1String("copyRequested") ? 1 : 0);
+    QCOMPARE(paste.count(), signal == QLatin1String("pasteRequested") ? 1 : 0);
+    // The text box did none of it on its own.
+    QCOMPARE(m_buffer->wholeText(), QByteArray("one two"));
+    QCOMPARE(m_buffer->selectedBytes(), QByteArray("two"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("from the system clipboard"));
+}
+
+void BufferTest::fontAndScrollBars()
+{
+    // "MS Sans Serif" where it is installed; otherwise an installed sans-serif face.
+    const QString family = QString::fromUtf8(styleFont(*m_buffer));
+    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
+        QCOMPARE(family, QStringLiteral("MS Sans Serif"));
+    QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family));
+    QVERIFY2(!QFontDatabase::isFixedPitch(family), qPrintable(family));
+    QCOMPARE(m_buffer->fontSize(), 9.75);
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL,
+                                     static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)),
+             975L);
+    QVERIFY(m_buffer->SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD,
+                                    static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)));
+
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+             long(QsciScintillaBase::SC_WRAP_NONE));
+    QVERIFY(m_buffer->horizontalScrollBar()->isVisible());
+    QVERIFY(m_buffer->verticalScrollBar()->isVisible());
+
+    // A long line scrolls sideways instead of wrapping.
+    QVERIFY(m_buffer->setWholeText(QByteArray(2000, 'w')));
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), 1L);
+    m_buffer->setSelectionStart(2000);
+    QTRY_VERIFY(m_buffer->horizontalScrollBar()->value() > 0);
+}
+
+void BufferTest::accessibleTextOnlyWhenAssistiveTechnologyIsActive()
+{
+    QVERIFY(m_buffer->setWholeText("Hello\r\nworld"));
+
+    // Nobody listens: a plain interface, so edits cost nothing extra.
+    QAccessible::setActive(false);
+    QAccessibleInterface *plain = QAccessible::queryAccessibleInterface(m_buffer.get());
+    QVERIFY(plain);
+    QCOMPARE(plain->textInterface(), nullptr);
+    QCOMPARE(plain->role(), QAccessible::EditableText);
+    QVERIFY(!plain->text(QAccessible::Name).isEmpty());
+
+    // A screen reader starts while the window is open: the text box offers its text.
+    QAccessible::setActive(true);
+    QAccessibleInterface *full = QAccessible::queryAccessibleInterface(m_buffer.get());
+    QVERIFY(full);
+    QAccessibleTextInterface *text = full->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Hello\r\nworld"));
+
+    // Editing while it is active is seen by it.
+    m_buffer->setSelectionStart(5);
+    m_buffer->replaceSelectionText(QStringLiteral(","));
+    text = QAccessible::queryAccessibleInterface(m_buffer.get())->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Hello,\r\nworld"));
+    QAccessible::setActive(false);
+}
+
+QTEST_MAIN(BufferTest)
+#include "tst_buffer.moc"
