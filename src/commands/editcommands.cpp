@@ -49,8 +49,14 @@ void paste(DocumentBuffer &buffer, Platform &platform)
     buffer.setFocus(Qt::OtherFocusReason);
 }
 
-void enlargeFont(DocumentBuffer &buffer) { buffer.setFontSize(buffer.fontSize() + 3); }
+void enlargeFont(DocumentBuffer &buffer)
+{
+    buffer.setFontSize(buffer.fontSize() + 3);
+}
 
-void reduceFont(DocumentBuffer &buffer) { buffer.setFontSize(buffer.fontSize() - 1); }
+void reduceFont(DocumentBuffer &buffer)
+{
+    buffer.setFontSize(buffer.fontSize() - 1);
+}
 
 } // namespace commands

@@ -93,6 +93,10 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_CTRL << 16)));
     SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_SHIFT << 16)));
     SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_DELETE + (SCMOD_SHIFT << 16)));
+    // Redo answers Ctrl+Shift+Z as well as Ctrl+Y, as in most editors on this platform.
+    SendScintilla(SCI_ASSIGNCMDKEY,
+                  static_cast<unsigned long>(int('Z') + ((SCMOD_CTRL | SCMOD_SHIFT) << 16)),
+                  static_cast<long>(SCI_REDO));
 
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);

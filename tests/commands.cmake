@@ -1,0 +1,2 @@
+# The editing commands of the main window: tag wrap, entities and breaks, clipboard, font.
+tapestrel_add_test(tst_commands tst_commands.cpp)
