@@ -1,14 +1,33 @@
+#include "main/commandline.h"
 #include "main/mainform.h"
 #include "ui/qtplatform.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tapestrel"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0"));
-    QApplication::setDesktopFileName(QStringLiteral("tapestrel"));
+    QApplication::setApplicationName(QLatin1String(commandline::programName));
+    QApplication::setApplicationVersion(QLatin1String(commandline::programVersion));
+    QApplication::setDesktopFileName(QStringLiteral("org.tapestrel.Tapestrel"));
+
+    const commandline::Request request =
+        commandline::parse(QApplication::arguments(), QDir::currentPath());
+    switch (request.action) {
+    case commandline::Action::PrintHelp:
+    case commandline::Action::PrintVersion:
+        std::fputs(request.text.toLocal8Bit().constData(), stdout);
+        return EXIT_SUCCESS;
+    case commandline::Action::Refuse:
+        std::fputs(request.text.toLocal8Bit().constData(), stderr);
+        return EXIT_FAILURE;
+    case commandline::Action::Start:
+        break;
+    }
 
     QtPlatform platform;
     MainForm window(platform);
