@@ -1,4 +1,5 @@
-// The "Address" window.
+// The "Address" window: puts the author's contact line into the document as an address
+// block.
 #pragma once
 
 #include "dialogs/dialog.h"
@@ -7,4 +8,15 @@ class AddressForm : public Dialog {
     Q_OBJECT
 public:
     AddressForm(DocumentBuffer *document, Platform &platform, QWidget *parent);
+
+protected:
+    void load() override;
+
+private:
+    void confirm();
+
+    QPushButton *m_command1;
+    QPushButton *m_command2;
+    Panel3D *m_panel3D1;
+    QLineEdit *m_addressText;
 };

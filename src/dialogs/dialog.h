@@ -4,11 +4,32 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
+#include <QList>
 
+class Check3D;
 class DocumentBuffer;
+class DrawnLine;
+class Frame3D;
+class Option3D;
+class Panel3D;
 class Platform;
+class QColor;
 class QLineEdit;
 class QPushButton;
+
+// A word-wrapped help label whose text lays out its lines with runs of spaces: a run of
+// three or more spaces ends the line it stands on. text() is the text exactly as given.
+class SpacedLabel : public QLabel {
+    Q_OBJECT
+public:
+    SpacedLabel(const QString &name, QWidget *parent);
+    // The text as it is laid out: each run of three or more spaces becomes a line end.
+    static QString laidOut(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+};
 
 class Dialog : public QDialog {
     Q_OBJECT
@@ -22,27 +43,69 @@ public:
 
     // Where the window's outer frame goes: centred on the whole screen, in twips.
     QPoint centredPosition() const;
+    // Moves the window's outer frame to centredPosition().
+    void centre();
+
+    // The font of every secondary window: narrow enough for the captions to fit the
+    // places they were designed for.
+    static QFont dialogFont();
 
 protected:
     // A push button at its twips place that never acts as the default button.
     QPushButton *addButton(const QString &name, const QString &caption, double left, double top,
                            double width, double height, QWidget *container = nullptr);
-    // A single-line text box at its twips place.
+    // A single-line text box at its twips place. It holds text of any length, line ends
+    // included, exactly as given.
     QLineEdit *addLineEdit(const QString &name, double left, double top, double width,
                            double height, QWidget *container = nullptr);
+    // A 3D heading: a caption only; it takes no input and no focus.
+    Panel3D *addHeading(const QString &name, const QString &caption, double left, double top,
+                        double width, double height, QWidget *container = nullptr);
+    Frame3D *addFrame3D(const QString &name, const QString &caption, double left, double top,
+                        double width, double height, QWidget *container = nullptr);
+    Check3D *addCheck(const QString &name, const QString &caption, double left, double top,
+                      double width, double height, QWidget *container = nullptr);
+    // Option buttons with the same container form one group.
+    Option3D *addOption(const QString &name, const QString &caption, double left, double top,
+                        double width, double height, QWidget *container = nullptr);
+    // A plain label; its text is shown as it stands, runs of spaces included.
+    QLabel *addPlainLabel(const QString &name, const QString &text, double left, double top,
+                          double width, double height, bool wordWrap, QWidget *container = nullptr);
+    // A word-wrapped help label; see SpacedLabel.
+    SpacedLabel *addHelpLabel(const QString &name, const QString &text, double left, double top,
+                              double width, double height, QWidget *container = nullptr);
+    // A line drawn on the container's surface, below every control; ends in twips.
+    DrawnLine *addLine(const QString &name, const QColor &colour, double x1, double y1, double x2,
+                       double y2, QWidget *container = nullptr);
+
+    // The tab order, first to last. When the window opens the focus goes to the first
+    // enabled control of it; Tab skips the disabled ones.
+    void setTabIndexOrder(const QList<QWidget *> &order);
+    QList<QWidget *> tabIndexOrder() const { return m_tabOrder; }
+
+    // Called once when the window loads, after it has been centred: the place for the
+    // pre-fill from the document buffer.
+    virtual void load() {}
 
     // The selected text of the document buffer, empty when nothing is selected.
     QString selectedText() const;
     // Replaces the document buffer's selection with the fragment.
     void writeFragment(const QString &fragment);
+    // Writes the fragment, then closes the window.
+    void writeFragmentAndClose(const QString &fragment);
     // The missing-input message: text alone, OK, no icon, the application title.
     void missingInput(const QString &text);
 
+    bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    QMargins expectedFrameMargins() const;
+
     DocumentBuffer *m_document;
     Platform &m_platform;
-    bool m_centred = false;
+    QList<QWidget *> m_tabOrder;
+    bool m_loaded = false;
+    bool m_framed = false;
 };

@@ -1,4 +1,4 @@
-// The "HyperText" window.
+// The "HyperText" window: builds a link around a text from the link text and its target.
 #pragma once
 
 #include "dialogs/dialog.h"
@@ -7,4 +7,17 @@ class LINKTEXT : public Dialog {
     Q_OBJECT
 public:
     LINKTEXT(DocumentBuffer *document, Platform &platform, QWidget *parent);
+
+protected:
+    void load() override;
+
+private:
+    void confirm();
+
+    Panel3D *m_panel3D1;
+    QLineEdit *m_ltext1;
+    Panel3D *m_panel3D2;
+    QLineEdit *m_httpsite;
+    QPushButton *m_ltextOK;
+    QPushButton *m_command2;
 };
