@@ -1,5 +1,7 @@
 #include "documentbuffer.h"
 
+#include "htmlcolouring.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
@@ -106,6 +108,9 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     verticalScrollBar()->setMouseTracking(true);
 
     applyFont();
+    // The empty document the text box starts with is coloured like any small one.
+    m_colouring = new HtmlColouring(this);
+    applyColouring(0);
     QAccessible::installActivationObserver(this);
 }
 
@@ -212,6 +217,7 @@ bool DocumentBuffer::setWholeText(const QByteArray &bytes)
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     chooseModeFor(bytes);
+    applyColouring(bytes.size());
     // Reserve room for the text and for typing, so the first keystroke does not move
     // the whole buffer.
     SendScintilla(SCI_ALLOCATE,
@@ -270,6 +276,26 @@ double DocumentBuffer::fontSize() const
 void DocumentBuffer::setFontSize(double points)
 {
     m_fontSize = qMax(points, smallestFontSize());
+    applyFont();
+}
+
+bool DocumentBuffer::isColoured() const
+{
+    return lexer() != nullptr;
+}
+
+void DocumentBuffer::applyColouring(qint64 documentSize)
+{
+    // Decided while the document is empty: the component then colours lazily, only what
+    // is shown and what comes before it, instead of the whole text at once.
+    QsciLexer *wanted = HtmlColouring::suits(documentSize) ? m_colouring : nullptr;
+    if (lexer() == wanted)
+        return;
+    setLexer(wanted);
+    // Folding is never shown; computing it would only slow the colouring down.
+    if (wanted)
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
+    // Setting or removing a lexer resets the font of every style.
     applyFont();
 }
 

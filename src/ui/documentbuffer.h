@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class HtmlColouring;
+
 class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
@@ -44,6 +46,10 @@ public:
     // Picks the mode a document's bytes are shown in.
     void chooseModeFor(const QByteArray &bytes);
 
+    // True when the document is shown in HTML colours; decided as each document is set,
+    // by its size.
+    bool isColoured() const;
+
     double fontSize() const;
     void setFontSize(double points);
     static double smallestFontSize() { return 1.0; }
@@ -72,6 +78,8 @@ private:
     static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
     void accessibilityActiveChanged(bool active) override;
     void applyFont();
+    void applyColouring(qint64 documentSize);
     double m_fontSize = 9.75;
+    HtmlColouring *m_colouring = nullptr;
     bool m_accessibleText = false;
 };
