@@ -1,0 +1,13 @@
+# The main window, its layout, the document buffer, and the real program under Xvfb.
+tapestrel_add_test(tst_layout tst_layout.cpp)
+tapestrel_add_test(tst_mainform tst_mainform.cpp)
+tapestrel_add_test(tst_buffer tst_buffer.cpp)
+
+# End to end: starts the real program on the X display that scripts/test.sh provides.
+tapestrel_add_test(tst_e2e tst_e2e.cpp)
+add_dependencies(tst_e2e tapestrel)
+target_compile_definitions(tst_e2e PRIVATE TAPESTREL_BINARY="$<TARGET_FILE:tapestrel>")
+# It drives the keyboard of a shared display, so nothing else may run beside it.
+set_tests_properties(tst_e2e PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+    RUN_SERIAL TRUE)

@@ -1,0 +1,723 @@
+// The main window: start-up state, fonts and pictures, status hints, focus following the
+// pointer, tab order, the menu tree, and every menu item and button reaching its command.
+#include "fakeplatform.h"
+#include "main/mainform.h"
+#include "testutil.h"
+#include "ui/documentbuffer.h"
+#include "ui/widgets3d.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
+
+// Every item of the menu bar in order: path of item names, caption, shortcut.
+const struct {
+    const char *path;
+    const char *caption; // UTF-8
+    const char *shortcut;
+} expectedMenus[] = {
+    {"File", "&File", ""},
+    {"File/New", "&New", ""},
+    {"File/Open", "&Open...", ""},
+    {"File/SaveAs", "Save &As...", ""},
+    {"File/MnuFileClose", "&Close", ""},
+    {"File/Exit", "E&xit", ""},
+    {"Edit", "&Edit", ""},
+    {"Edit/Cut", "&Cut", "Ctrl+X"},
+    {"Edit/Copy", "C&opy", "Ctrl+C"},
+    {"Edit/Paste", "&Paste", "Ctrl+V"},
+    {"Edit/Font", "&Font", ""},
+    {"Edit/Font/EFont", "&Enlarge Font", ""},
+    {"Edit/Font/Rfont", "&Reduce Font", ""},
+    {"Insert", "&Insert", ""},
+    {"Insert/Title", "&Title", ""},
+    {"Insert/Anchor", "&Anchor", ""},
+    {"Insert/LText", "&HyperText", ""},
+    {"Insert/Graphics", "&Graphics", ""},
+    {"Insert/List", "Li&st", ""},
+    {"Insert/List/Bulletlist", "&Bulleted", ""},
+    {"Insert/List/Numlist", "&Numbered", ""},
+    {"Insert/List/Descrlist", "&Descriptive", ""},
+    {"Insert/Address", "A&ddress", ""},
+    {"Insert/CR", "&Carriage Return <P>", ""},
+    {"Insert/HR", "Horiz. &Rule <HR>", ""},
+    {"Insert/SpeChars", "S&pecial Characters", ""},
+    {"Insert/SpeChars/LT", "<", ""},
+    {"Insert/SpeChars/GT", ">", ""},
+    {"Insert/SpeChars/Ampersand", "Ampersand", ""},
+    {"Insert/SpeChars/Umlaut", "\xc3\xb6", ""},
+    {"Insert/SpeChars/ntilde", "\xc3\xb1", ""},
+    {"About", "&About", ""},
+    {"About/Help", "&Help", ""},
+    {"About/Copyrite", "&About", ""},
+};
+
+QString describe(QAction *a, const QString &path)
+{
+    return path + QLatin1Char('|') + a->text() + QLatin1Char('|') +
+           a->shortcut().toString(QKeySequence::PortableText);
+}
+
+void collectMenu(const QList<QAction *> &actions, const QString &prefix, QStringList &out,
+                 QList<QAction *> &all)
+{
+    for (QAction *a : actions) {
+        const QString path = prefix.isEmpty() ? a->objectName() : prefix + '/' + a->objectName();
+        out << describe(a, path);
+        all << a;
+        if (a->menu())
+            collectMenu(a->menu()->actions(), path, out, all);
+    }
+}
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsUntitledEmptyWithFocusInText1();
+    void fontsColoursAndIcon();
+    void picturesNameTheirCommands_data();
+    void picturesNameTheirCommands();
+
+    void statusHints_data();
+    void statusHints();
+    void pointerOverText1TakesTheFocusWithoutAClick();
+    void tabOrder();
+
+    void menuTree();
+    void dialogCommandsOpenTheirWindowModally_data();
+    void dialogCommandsOpenTheirWindowModally();
+    void editingCommandsChangeTheBuffer_data();
+    void editingCommandsChangeTheBuffer();
+    void clipboardShortcutsWorkWhereverTheFocusIs_data();
+    void clipboardShortcutsWorkWhereverTheFocusIs();
+    void fileCommandsReachTheirDialogsAndQuestions_data();
+    void fileCommandsReachTheirDialogsAndQuestions();
+    void helpButtonDoesNothing();
+
+private:
+    void showAndActivate();
+    QWidget *control(const QString &name) const;
+    void trigger(const QString &name);
+
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<MainForm> m_form;
+};
+
+void MainFormTest::init()
+{
+    m_platform = std::make_unique<FakePlatform>();
+    // 800 x 600 pixels: the panel buttons have gaps between them.
+    m_platform->screen = QSize(12000, 9000);
+    m_form = std::make_unique<MainForm>(*m_platform);
+}
+
+void MainFormTest::cleanup()
+{
+    m_form.reset();
+    m_platform.reset();
+}
+
+void MainFormTest::showAndActivate()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+QWidget *MainFormTest::control(const QString &name) const
+{
+    return m_form->findChild<QWidget *>(name);
+}
+
+// A click on a button, or the menu item chosen.
+void MainFormTest::trigger(const QString &name)
+{
+    if (auto *button = m_form->findChild<PictureButton *>(name)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    auto *action = m_form->findChild<QAction *>(name);
+    QVERIFY2(action && !action->menu(), qPrintable(name));
+    action->trigger();
+}
+
+void MainFormTest::startsUntitledEmptyWithFocusInText1()
+{
+    // The caption is final before the window is first shown.
+    QCOMPARE(m_form->windowTitle(), untitledCaption);
+    QStringList captionsSeen;
+    struct ShowWatcher : QObject {
+        QStringList *seen;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show || e->type() == QEvent::WindowTitleChange)
+                *seen << static_cast<QWidget *>(o)->windowTitle();
+            return false;
+        }
+    } watcher;
+    watcher.seen = &captionsSeen;
+    m_form->installEventFilter(&watcher);
+    showAndActivate();
+    m_form->removeEventFilter(&watcher);
+    QVERIFY(!captionsSeen.isEmpty());
+    for (const QString &caption : captionsSeen)
+        QCOMPARE(caption, untitledCaption);
+
+    QCOMPARE(m_form->objectName(), QStringLiteral("MainForm"));
+    QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    QCOMPARE(m_form->text1()->objectName(), QStringLiteral("Text1"));
+    QCOMPARE(m_form->text1()->wholeText(), QByteArray());
+    QCOMPARE(m_form->label1()->text(), QString());
+    QVERIFY(m_form->label1()->isVisible());
+}
+
+void MainFormTest::fontsColoursAndIcon()
+{
+    // Text1: "MS Sans Serif" or the installed face put in its place, 9.75 points, bold.
+    char face[256] = {};
+    m_form->text1()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                                   static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
+                                   face);
+    const QString family = QString::fromUtf8(face);
+    QCOMPARE(family, QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family());
+    QVERIFY2(!QFontDatabase::isFixedPitch(family), qPrintable(family));
+    QCOMPARE(m_form->text1()->fontSize(), 9.75);
+    QVERIFY(m_form->text1()->SendScintilla(
+        QsciScintillaBase::SCI_STYLEGETBOLD,
+        static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)));
+
+    // Label1: the same face, 8.25 points, not bold.
+    const QFont hint = m_form->label1()->font();
+    QCOMPARE(QFontInfo(hint).family(), family);
+    QCOMPARE(hint.pointSizeF(), 8.25);
+    QVERIFY(!hint.bold());
+
+    // Light grey everywhere: the window, its surface, the panel and the hint label.
+    const QColor grey(192, 192, 192);
+    for (QWidget *w : {static_cast<QWidget *>(m_form.get()), m_form->centralWidget(),
+                       control(QStringLiteral("Panel3D1")), control(QStringLiteral("Label1"))}) {
+        QCOMPARE(w->palette().color(w->backgroundRole()), grey);
+        QVERIFY(w->autoFillBackground() || w == m_form.get());
+    }
+
+    // The window's own icon, drawn at 32 x 32.
+    QVERIFY(!m_form->windowIcon().pixmap(32, 32).isNull());
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(m_form->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+void MainFormTest::picturesNameTheirCommands_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QSize>("pictureSize");
+
+    const QSize row(24, 22), heading(31, 26), rule(37, 31), panel(32, 32);
+    QTest::newRow("Command3D22") << "Command3D22"
+                                 << "New" << row;
+    QTest::newRow("Command3D23") << "Command3D23"
+                                 << "Open" << row;
+    QTest::newRow("Command3D25") << "Command3D25"
+                                 << "Save As" << row;
+    QTest::newRow("Command3D24") << "Command3D24"
+                                 << "Print" << row;
+    QTest::newRow("Command3D12") << "Command3D12"
+                                 << "Copy" << row;
+    QTest::newRow("Command3D13") << "Command3D13"
+                                 << "Cut" << row;
+    QTest::newRow("Command3D14") << "Command3D14"
+                                 << "Paste" << row;
+    QTest::newRow("Command3D9") << "Command3D9"
+                                << "Bold" << row;
+    QTest::newRow("Command3D10") << "Command3D10"
+                                 << "Italic" << row;
+    QTest::newRow("Command3D11") << "Command3D11"
+                                 << "Underline" << row;
+    for (int n = 1; n <= 7; ++n)
+        QTest::addRow("Command3D%d", n) << QStringLiteral("Command3D%1").arg(n)
+                                        << QStringLiteral("Heading %1").arg(n) << heading;
+    QTest::newRow("Command3D8") << "Command3D8"
+                                << "Paragraph" << heading;
+    QTest::newRow("Command3D15") << "Command3D15"
+                                 << "Horizontal Rule" << rule;
+    QTest::newRow("Command3D16") << "Command3D16"
+                                 << "HyperText" << panel;
+    QTest::newRow("Command3D17") << "Command3D17"
+                                 << "Graphics" << panel;
+    QTest::newRow("Command3D18") << "Command3D18"
+                                 << "Anchor" << panel;
+    QTest::newRow("Command3D21") << "Command3D21"
+                                 << "Address" << panel;
+    QTest::newRow("Command3D26") << "Command3D26"
+                                 << "Bulleted List" << panel;
+    QTest::newRow("Command3D28") << "Command3D28"
+                                 << "Numbered List" << panel;
+    QTest::newRow("Command3D27") << "Command3D27"
+                                 << "Descriptive List" << panel;
+    QTest::newRow("Command3D19") << "Command3D19"
+                                 << "Help" << panel;
+}
+
+void MainFormTest::picturesNameTheirCommands()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, command);
+    QFETCH(QSize, pictureSize);
+
+    auto *b = m_form->findChild<PictureButton *>(button);
+    QVERIFY(b);
+    QCOMPARE(b->text(), QString());
+    QCOMPARE(b->iconSize(), pictureSize);
+    const QPixmap picture = b->icon().pixmap(pictureSize);
+    QVERIFY2(!picture.isNull(), "no picture");
+    // Drawn, not blank: more than one colour in it.
+    const QImage image = picture.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    QVERIFY(colours.size() > 1);
+    QVERIFY2(b->toolTip().contains(command, Qt::CaseInsensitive), qPrintable(b->toolTip()));
+    QVERIFY2(b->accessibleName().contains(command, Qt::CaseInsensitive),
+             qPrintable(b->accessibleName()));
+}
+
+void MainFormTest::statusHints_data()
+{
+    QTest::addColumn<QString>("target");
+    // Where in the target, in its own pixels; (-1, -1) for its centre.
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("hint");
+
+    const QPoint centre(-1, -1);
+    QTest::newRow("Command3D16") << "Command3D16" << centre << "HyperText";
+    QTest::newRow("Command3D17") << "Command3D17" << centre << "Graphics";
+    QTest::newRow("Command3D18") << "Command3D18" << centre << "Anchor";
+    QTest::newRow("Command3D19") << "Command3D19" << centre << "Help";
+    QTest::newRow("Command3D21") << "Command3D21" << centre << "Insert Address";
+    QTest::newRow("Command3D26") << "Command3D26" << centre << "Bulleted List";
+    QTest::newRow("Command3D27") << "Command3D27" << centre << "Descriptive List";
+    QTest::newRow("Command3D28") << "Command3D28" << centre << "Numbered List";
+    // Between HyperText (16 to 56 pixels down) and Graphics (64 to 104).
+    QTest::newRow("panel between its buttons") << "Panel3D1" << QPoint(36, 60) << "";
+    QTest::newRow("bare window surface") << "surface" << QPoint(3, 3) << "";
+    QTest::newRow("Text1") << "Text1" << centre << "";
+    QTest::newRow("Label1 leaves the hint") << "Label1" << centre << "previous";
+    QTest::newRow("top-row button leaves the hint") << "Command3D1" << centre << "previous";
+    QTest::newRow("file button leaves the hint") << "Command3D22" << centre << "previous";
+}
+
+void MainFormTest::statusHints()
+{
+    QFETCH(QString, target);
+    QFETCH(QPoint, at);
+    QFETCH(QString, hint);
+
+    showAndActivate();
+    QWidget *w = target == QLatin1String("surface") ? m_form->centralWidget()
+                 : target == QLatin1String("Text1") ? m_form->text1()->viewport()
+                                                    : control(target);
+    QVERIFY(w);
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    else
+        QCOMPARE(w->childAt(at), nullptr); // bare: no control there
+
+    // Start from a spot with no hint of its own, then let the hint show something else.
+    QTest::mouseMove(m_form->centralWidget(), QPoint(2, 2));
+    m_form->label1()->setText(QStringLiteral("previous"));
+    QTest::mouseMove(w, at);
+    QTRY_COMPARE(m_form->label1()->text(), hint);
+}
+
+void MainFormTest::pointerOverText1TakesTheFocusWithoutAClick()
+{
+    showAndActivate();
+    QWidget *button = control(QStringLiteral("Command3D16"));
+    QTest::mouseMove(button);
+    QCOMPARE(m_form->label1()->text(), QStringLiteral("HyperText"));
+    button->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), button);
+
+    QTest::mouseMove(m_form->text1()->viewport(), m_form->text1()->viewport()->rect().center());
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->text1());
+    QCOMPARE(m_form->label1()->text(), QString());
+    // No click happened: nothing was selected or moved.
+    QCOMPARE(m_form->text1()->selectionStart(), 0);
+
+    // Over the scroll bars of the text box as well.
+    button->setFocus(Qt::TabFocusReason);
+    QScrollBar *bar = m_form->text1()->verticalScrollBar();
+    QTest::mouseMove(bar, QPoint(5, 5));
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->text1());
+}
+
+void MainFormTest::tabOrder()
+{
+    const QStringList expected{
+        "Text1",       "Command3D1",  "Command3D2",  "Command3D3",  "Command3D4",  "Command3D5",
+        "Command3D6",  "Command3D7",  "Command3D8",  "Command3D9",  "Command3D10", "Command3D11",
+        "Command3D12", "Command3D13", "Command3D14", "Command3D15", "Command3D16", "Command3D22",
+        "Command3D23", "Command3D24", "Command3D25", "Command3D17", "Command3D18", "Command3D21",
+        "Command3D26", "Command3D28", "Command3D27", "Command3D19"};
+
+    showAndActivate();
+    QStringList chain;
+    QWidget *w = m_form->text1();
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_form.get()) && w->isEnabled())
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != m_form->text1());
+    QCOMPARE(chain, expected);
+
+    // The Tab key walks the buttons in that order, and comes round to Text1 after the last.
+    control(QStringLiteral("Command3D1"))->setFocus(Qt::TabFocusReason);
+    for (int i = 2; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(i));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->text1());
+}
+
+void MainFormTest::menuTree()
+{
+    QStringList expected;
+    for (const auto &item : expectedMenus)
+        expected << QString::fromUtf8(item.path) + '|' + QString::fromUtf8(item.caption) + '|' +
+                        QString::fromLatin1(item.shortcut);
+    QStringList actual;
+    QList<QAction *> all;
+    collectMenu(m_form->menuBar()->actions(), QString(), actual, all);
+    QCOMPARE(actual, expected);
+
+    for (QAction *a : all) {
+        QVERIFY2(!a->isSeparator(), qPrintable(a->objectName()));
+        QVERIFY2(a->isEnabled() && a->isVisible(), qPrintable(a->objectName()));
+        QVERIFY2(!a->isCheckable(), qPrintable(a->objectName()));
+        QVERIFY2(a->shortcuts().size() <= 1, qPrintable(a->objectName()));
+        if (a->menu()) {
+            QCOMPARE(a->menu()->objectName(), a->objectName());
+            QVERIFY(a->menu()->isEnabled());
+        }
+    }
+    // The menus sit on the window's own menu bar.
+    QCOMPARE(m_form->menuBar()->parentWidget(), m_form.get());
+    QVERIFY(m_form->menuBar()->isVisibleTo(m_form.get()));
+}
+
+void MainFormTest::dialogCommandsOpenTheirWindowModally_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+
+    const struct {
+        const char *button;
+        const char *item;
+        const char *window;
+        const char *caption;
+    } dialogs[] = {
+        {"Command3D16", "LText", "LINKTEXT", "HyperText"},
+        {"Command3D17", "Graphics", "LinkGraph", "Graphics"},
+        {"Command3D18", "Anchor", "Anchor1", "Anchor"},
+        {"Command3D21", "Address", "AddressForm", "Address"},
+        {"Command3D26", "Bulletlist", "Bulleted", "Bulleted List"},
+        {"Command3D28", "Numlist", "Numbered", "Numbered List"},
+        {"Command3D27", "Descrlist", "Descriptive", "Descriptive List"},
+        {nullptr, "Copyrite", "AboutFrm", "About HTML Tapestrel"},
+    };
+    for (const auto &d : dialogs) {
+        if (d.button)
+            QTest::newRow(d.button) << d.button << d.window << d.caption;
+        QTest::newRow(d.item) << d.item << d.window << d.caption;
+    }
+}
+
+void MainFormTest::dialogCommandsOpenTheirWindowModally()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+
+    showAndActivate();
+    QVERIFY(m_form->text1()->setWholeText("some text"));
+    QString seenName, seenCaption;
+    bool modal = false, ownedByMain = false;
+    const bool opened = testutil::withModal([&] { this->trigger(trigger); },
+                                            [&](QWidget *w) {
+                                                seenName = w->objectName();
+                                                seenCaption = w->windowTitle();
+                                                modal = w->isModal();
+                                                ownedByMain = w->parentWidget() == m_form.get();
+                                            });
+    QVERIFY2(opened, "no modal window opened");
+    QCOMPARE(seenName, window);
+    QCOMPARE(seenCaption, caption);
+    QVERIFY(modal);
+    QVERIFY(ownedByMain);
+    // Shown and gone again: nothing of it is left behind, and nothing else happened.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(m_form->findChild<QDialog *>(window), nullptr);
+    QCOMPARE(m_form->text1()->wholeText(), QByteArray("some text"));
+    QVERIFY(m_platform->messages.isEmpty());
+}
+
+void MainFormTest::editingCommandsChangeTheBuffer_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QByteArray>("selected"); // the selection in "one two three"
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::addColumn<QString>("focusAfter"); // the control that had it before: Command3D1
+
+    // "two" selected, or the caret before "three" when nothing is.
+    auto wrap = [](const char *trigger, const char *open, const char *close) {
+        const QByteArray o(open), c(close);
+        QTest::addRow("%s around the selection", trigger)
+            << trigger << QByteArray("two") << "one " + o + "two" + c + " three"
+            << int(4 + o.size() + 3 + c.size()) << "clip"
+            << "Text1";
+        QTest::addRow("%s with nothing selected", trigger)
+            << trigger << QByteArray() << "one two " + o + c + "three" << int(8 + o.size())
+            << "clip"
+            << "Text1";
+    };
+    for (int n = 1; n <= 7; ++n) {
+        const QByteArray name = "Command3D" + QByteArray::number(n);
+        wrap(name.constData(), QByteArray("<H" + QByteArray::number(n) + ">").constData(),
+             QByteArray("</H" + QByteArray::number(n) + ">").constData());
+    }
+    wrap("Command3D9", "<B>", "</B>");
+    wrap("Command3D10", "<I>", "</I>");
+    wrap("Command3D11", "<U>", "</U>");
+    wrap("Title", "<TITLE>", "</TITLE>");
+
+    auto insert = [](const char *trigger, const char *text, const char *focus) {
+        const QByteArray t(text);
+        QTest::addRow("%s", trigger) << trigger << QByteArray("two") << "one " + t + " three"
+                                     << int(4 + t.size()) << "clip" << focus;
+    };
+    insert("Command3D8", "<P>\r\n", "Text1");
+    insert("CR", "<P>\r\n", "Command3D1");
+    insert("Command3D15", "<HR>\r\n", "Text1");
+    insert("HR", "<HR>\r\n", "Command3D1");
+    insert("LT", "&lt;", "Text1");
+    insert("GT", "&gt;", "Text1");
+    insert("Ampersand", "&amp;", "Text1");
+    insert("Umlaut", "&ouml;", "Text1");
+    insert("ntilde", "&ntilde;", "Text1");
+
+    // The clipboard holds "clip" beforehand.
+    QTest::newRow("Cut") << "Cut" << QByteArray("two") << QByteArray("one  three") << 4 << "two"
+                         << "Text1";
+    QTest::newRow("Command3D13") << "Command3D13" << QByteArray("two") << QByteArray("one  three")
+                                 << 4 << "two"
+                                 << "Text1";
+    QTest::newRow("Copy") << "Copy" << QByteArray("two") << QByteArray("one two three") << -1
+                          << "two"
+                          << "Text1";
+    QTest::newRow("Command3D12") << "Command3D12" << QByteArray("two")
+                                 << QByteArray("one two three") << -1 << "two"
+                                 << "Text1";
+    QTest::newRow("Paste") << "Paste" << QByteArray("two") << QByteArray("one clip three") << 8
+                           << "clip"
+                           << "Text1";
+    QTest::newRow("Command3D14") << "Command3D14" << QByteArray("two")
+                                 << QByteArray("one clip three") << 8 << "clip"
+                                 << "Text1";
+    // The font steps change neither the text nor the selection nor the focus.
+    QTest::newRow("EFont") << "EFont" << QByteArray("two") << QByteArray("one two three") << -1
+                           << "clip"
+                           << "Command3D1";
+    QTest::newRow("Rfont") << "Rfont" << QByteArray("two") << QByteArray("one two three") << -1
+                           << "clip"
+                           << "Command3D1";
+}
+
+void MainFormTest::editingCommandsChangeTheBuffer()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QByteArray, selected);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, caret);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(QString, focusAfter);
+
+    showAndActivate();
+    DocumentBuffer *text = m_form->text1();
+    QVERIFY(text->setWholeText("one two three"));
+    if (selected.isEmpty())
+        text->setSelectionStart(8);
+    else
+        text->selectRange(4, selected.size());
+    m_platform->clipboard = QStringLiteral("clip");
+    control(QStringLiteral("Command3D1"))->setFocus(Qt::TabFocusReason);
+
+    this->trigger(trigger);
+
+    QCOMPARE(text->wholeText(), expected);
+    if (caret >= 0) {
+        QCOMPARE(text->selectionStart(), caret);
+        QCOMPARE(text->selectionLength(), 0);
+    } else {
+        QCOMPARE(text->selectedBytes(), selected);
+    }
+    QCOMPARE(m_platform->clipboard, clipboardAfter);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+    const double size = trigger == QLatin1String("EFont")   ? 12.75
+                        : trigger == QLatin1String("Rfont") ? 8.75
+                                                            : 9.75;
+    QCOMPARE(text->fontSize(), size);
+    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY(m_platform->fileDialogs.isEmpty());
+}
+
+void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("clipboardAfter");
+
+    for (const char *focus : {"Text1", "Command3D1", "Command3D16"}) {
+        QTest::addRow("Ctrl+X in %s", focus)
+            << focus << int(Qt::Key_X) << QByteArray("one  three") << "two";
+        QTest::addRow("Ctrl+C in %s", focus)
+            << focus << int(Qt::Key_C) << QByteArray("one two three") << "two";
+        QTest::addRow("Ctrl+V in %s", focus)
+            << focus << int(Qt::Key_V) << QByteArray("one clip\r\nboard three") << "clip\nboard";
+    }
+}
+
+void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QByteArray, expected);
+    QFETCH(QString, clipboardAfter);
+
+    showAndActivate();
+    DocumentBuffer *text = m_form->text1();
+    QVERIFY(text->setWholeText("one two three"));
+    text->selectRange(4, 3);
+    m_platform->clipboard = QStringLiteral("clip\nboard");
+    QWidget *target = control(focus);
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(text->wholeText(), expected);
+    QCOMPARE(m_platform->clipboard, clipboardAfter);
+    QCOMPARE(QApplication::focusWidget(), text);
+}
+
+void MainFormTest::fileCommandsReachTheirDialogsAndQuestions_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("fileDialog"); // -1: none
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("textAfter");
+    QTest::addColumn<int>("printJobs");
+
+    const int open = int(FileDialogKind::Open), saveAs = int(FileDialogKind::SaveAs);
+    const QByteArray kept("kept text");
+    // Every file dialog is cancelled and every question answered No.
+    QTest::newRow("Command3D22") << "Command3D22" << -1 << "" << QByteArray() << 0;
+    QTest::newRow("New") << "New" << -1 << "" << QByteArray() << 0;
+    QTest::newRow("Command3D23") << "Command3D23" << open << "" << kept << 0;
+    QTest::newRow("Open") << "Open" << open << "" << kept << 0;
+    QTest::newRow("Command3D25") << "Command3D25" << saveAs << "" << kept << 0;
+    QTest::newRow("SaveAs") << "SaveAs" << saveAs << "" << kept << 0;
+    QTest::newRow("MnuFileClose") << "MnuFileClose" << -1 << "Save file before closing?"
+                                  << QByteArray() << 0;
+    QTest::newRow("Exit") << "Exit" << -1 << "Are you sure you want to exit?" << kept << 0;
+    QTest::newRow("Command3D24") << "Command3D24" << -1 << "" << kept << 1;
+}
+
+void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
+{
+    QFETCH(QString, trigger);
+    QFETCH(int, fileDialog);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, textAfter);
+    QFETCH(int, printJobs);
+
+    showAndActivate();
+    QVERIFY(m_form->text1()->setWholeText("kept text"));
+    m_platform->answers.enqueue(MessageAnswer::No);
+
+    this->trigger(trigger);
+
+    if (fileDialog < 0) {
+        QVERIFY(m_platform->fileDialogs.isEmpty());
+    } else {
+        QCOMPARE(m_platform->fileDialogs.size(), 1);
+        const FileDialogRequest &request = m_platform->fileDialogs.first();
+        QCOMPARE(int(request.kind), fileDialog);
+        QCOMPARE(request.filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt|"
+                                                "HTML Files (*.htm)|*.htm"));
+        QCOMPARE(request.initialType, 2);
+        QCOMPARE(request.fileName, QString());
+    }
+    if (question.isEmpty()) {
+        QVERIFY(m_platform->messages.isEmpty());
+    } else {
+        QCOMPARE(m_platform->messages.size(), 1);
+        const MessageRequest &box = m_platform->messages.first();
+        QCOMPARE(box.text, question);
+        QCOMPARE(box.title, QStringLiteral("Tapestrel"));
+        QVERIFY(box.buttons == MessageButtons::YesNo);
+        QVERIFY(box.icon == MessageIcon::None);
+    }
+    QCOMPARE(m_platform->printed.size(), printJobs);
+    if (printJobs)
+        QVERIFY(m_platform->printed.first().startsWith(QStringLiteral("kept text")));
+    QCOMPARE(m_form->text1()->wholeText(), textAfter);
+    QCOMPARE(m_form->windowTitle(), untitledCaption);
+    QVERIFY(m_form->isVisible());
+}
+
+void MainFormTest::helpButtonDoesNothing()
+{
+    showAndActivate();
+    QVERIFY(m_form->text1()->setWholeText("one two"));
+    m_form->text1()->selectRange(4, 3);
+    QWidget *help = control(QStringLiteral("Command3D19"));
+    QTest::mouseMove(help);
+    QCOMPARE(m_form->label1()->text(), QStringLiteral("Help"));
+
+    bool opened =
+        testutil::withModal([&] { QTest::mouseClick(help, Qt::LeftButton); }, [](QWidget *) {});
+    QVERIFY(!opened);
+    QCOMPARE(m_form->text1()->wholeText(), QByteArray("one two"));
+    QCOMPARE(m_form->text1()->selectedBytes(), QByteArray("two"));
+    QCOMPARE(m_form->label1()->text(), QStringLiteral("Help"));
+    QCOMPARE(m_form->windowTitle(), untitledCaption);
+    QVERIFY(m_platform->messages.isEmpty());
+    QVERIFY(m_platform->fileDialogs.isEmpty());
+    QVERIFY(m_platform->printed.isEmpty());
+}
+
+QTEST_MAIN(MainFormTest)
+#include "tst_mainform.moc"
