@@ -1,9 +1,9 @@
-// The "Bulleted List" window.
+// The "Bulleted List" window: writes an unordered list into the document one item at a time.
 #pragma once
 
-#include "dialogs/dialog.h"
+#include "listbuilder.h"
 
-class Bulleted : public Dialog {
+class Bulleted : public ItemList {
     Q_OBJECT
 public:
     Bulleted(DocumentBuffer *document, Platform &platform, QWidget *parent);

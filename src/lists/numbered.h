@@ -1,9 +1,9 @@
-// The "Numbered List" window.
+// The "Numbered List" window: writes an ordered list into the document one item at a time.
 #pragma once
 
-#include "dialogs/dialog.h"
+#include "listbuilder.h"
 
-class Numbered : public Dialog {
+class Numbered : public ItemList {
     Q_OBJECT
 public:
     Numbered(DocumentBuffer *document, Platform &platform, QWidget *parent);

@@ -273,7 +273,7 @@ void MainForm::buildMenus()
          [&text] { commands::insertFixed(text, "&ntilde;", true); });
 
     QMenu *about = menu(nullptr, "About", QStringLiteral("&About"));
-    item(about, "Help", QStringLiteral("&Help"), [] {});
+    item(about, "Help", QStringLiteral("&Help"), [this] { HelpWindow::showFor(this); });
     item(about, "Copyrite", QStringLiteral("&About"), [this] { showDialog<AboutFrm>(); });
 }
 

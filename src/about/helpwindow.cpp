@@ -1,0 +1,128 @@
+#include "helpwindow.h"
+
+#include "ui/widgets3d.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Tapestrel Help"));
+    setModal(false);
+    paintGrey(this);
+
+    m_text = new QTextBrowser(this);
+    m_text->setObjectName(QStringLiteral("HelpText"));
+    m_text->setOpenLinks(false);
+    m_text->setHtml(contents());
+
+    auto *close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("HelpClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addLayout(buttons);
+    resize(560, 520);
+}
+
+HelpWindow *HelpWindow::showFor(QWidget *parent)
+{
+    auto *help = parent->findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!help) {
+        help = new HelpWindow(parent);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    help->show();
+    help->raise();
+    help->activateWindow();
+    return help;
+}
+
+QString HelpWindow::contents()
+{
+    return QStringLiteral(
+        "<h2>Tapestrel 2.0</h2>"
+        "<p>Tapestrel is an editor for writing web pages in HTML by hand. The large box is your "
+        "page: type into it freely. The buttons and menus put HTML tags and special characters "
+        "at the caret, or around the text you have selected, and the dialogs build links, "
+        "images, anchors, addresses and lists for you. The title bar shows the name of the "
+        "file you opened, or <i>Untitled</i>.</p>"
+
+        "<h3>The buttons above the text</h3>"
+        "<ul>"
+        "<li><b>New</b>, <b>Open</b>, <b>Save As</b> and <b>Print</b>: the same as the File "
+        "menu items. Print sends the whole text, as plain text, to the default printer at "
+        "once.</li>"
+        "<li><b>Copy</b>, <b>Cut</b> and <b>Paste</b>: move the selected text to and from the "
+        "clipboard (also Ctrl+C, Ctrl+X and Ctrl+V).</li>"
+        "<li><b>Bold</b>, <b>Italic</b>, <b>Underline</b> and the headings <b>H1</b> to "
+        "<b>H7</b>: with text selected, the text is put between the opening and the closing "
+        "tag, such as &lt;B&gt; and &lt;/B&gt;. With nothing selected, the empty pair is "
+        "inserted and the caret stands between the tags, ready for you to type.</li>"
+        "<li><b>Paragraph</b> inserts &lt;P&gt; and <b>Horizontal rule</b> inserts "
+        "&lt;HR&gt;, each followed by a new line.</li>"
+        "</ul>"
+
+        "<h3>The buttons at the right</h3>"
+        "<p>Rest the pointer on one of them and its name appears above the panel. They "
+        "open the <b>HyperText</b>, <b>Graphics</b>, <b>Anchor</b> and <b>Address</b> "
+        "dialogs and the <b>Bulleted</b>, <b>Numbered</b> and <b>Descriptive</b> list dialogs. "
+        "The last button only shows its name; this help is under About &gt; Help.</p>"
+
+        "<h3>The menus</h3>"
+        "<ul>"
+        "<li><b>File</b>: <i>New</i> starts an empty page. <i>Open...</i> reads any file into "
+        "the box exactly as it is; choosing the file whose name the title bar already shows "
+        "does nothing. <i>Save As...</i> writes the page to a file and asks before it replaces "
+        "an existing one (the Save As button replaces it without asking). <i>Close</i> asks "
+        "whether to save the page first, then empties the box. <i>Exit</i> asks whether you "
+        "are sure, and does not offer to save.</li>"
+        "<li><b>Edit</b>: <i>Cut</i>, <i>Copy</i> and <i>Paste</i>; <i>Font</i> &gt; "
+        "<i>Enlarge Font</i> makes the text 3 points larger and <i>Reduce Font</i> 1 point "
+        "smaller. The size is only for viewing and is not saved.</li>"
+        "<li><b>Insert</b>: <i>Title</i> works like the Bold button with &lt;TITLE&gt; tags. "
+        "<i>Anchor</i>, <i>HyperText</i>, <i>Graphics</i>, <i>List</i> and <i>Address</i> "
+        "open the dialogs. <i>Carriage Return &lt;P&gt;</i> and <i>Horiz. Rule &lt;HR&gt;</i> "
+        "insert those tags. <i>Special Characters</i> inserts &amp;lt; for &lt;, &amp;gt; for "
+        "&gt;, &amp;amp; for the ampersand, &amp;ouml; for &ouml; and &amp;ntilde; for "
+        "&ntilde;.</li>"
+        "<li><b>About</b>: <i>Help</i> shows this window; <i>About</i> shows the program's "
+        "version.</li>"
+        "</ul>"
+
+        "<h3>The dialogs</h3>"
+        "<p>A dialog shows the selected text in its first box where that makes sense, and what "
+        "it writes replaces the selection. Enter and Esc do not close a dialog: use its "
+        "buttons. If a box it needs is empty, a message tells you which one.</p>"
+        "<ul>"
+        "<li><b>HyperText</b>: the text to link and the address it links to; writes "
+        "&lt;A HREF=\"...\"&gt;text&lt;/A&gt;.</li>"
+        "<li><b>Graphics</b>: the picture's file name, an optional text for browsers that show "
+        "no pictures, the alignment (Top, Middle or Bottom), and optionally a link around the "
+        "picture to a larger image or to a web address; writes &lt;IMG SRC=\"...\"&gt;.</li>"
+        "<li><b>Anchor</b>: choose whether to link to a named point in a page (write the page "
+        "name, a # sign and the point's name) or to make such a named point yourself.</li>"
+        "<li><b>Address</b>: your contact line, written inside &lt;ADDRESS&gt; tags.</li>"
+        "<li><b>Bulleted</b>, <b>Numbered</b> and <b>Descriptive</b> lists: each button writes "
+        "one item into the page at once. Start with the first-item button, which opens the "
+        "list, add the further items, and finish with the last-item button, which closes the "
+        "list and the dialog (clicked with an empty box, it only closes the list). "
+        "<i>Done/Cancel</i> closes the dialog without writing anything: use it when you have "
+        "added items to a list that is already in the page. A descriptive list needs a topic "
+        "and a text for each entry.</li>"
+        "</ul>"
+
+        "<h3>What a saved file holds</h3>"
+        "<p>Exactly the text of the box, followed by a line end, an empty line and one line "
+        "saying that the page was made with Tapestrel 2.0. When you open the file again that "
+        "line is part of the text; saving again adds another one. Saving does not change the "
+        "name in the title bar. Lines that Tapestrel writes end with CR LF.</p>");
+}

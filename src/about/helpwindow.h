@@ -1,0 +1,22 @@
+// The help window of About > Help: a short guide to every button, menu item and dialog, and
+// to what a saved file holds. It stays open beside the main window while the user works.
+#pragma once
+
+#include <QDialog>
+
+class QTextBrowser;
+
+class HelpWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit HelpWindow(QWidget *parent);
+
+    // Shows the help for the main window parent, or brings its open help to the front.
+    static HelpWindow *showFor(QWidget *parent);
+
+    // The guide, as HTML.
+    static QString contents();
+
+private:
+    QTextBrowser *m_text = nullptr;
+};

@@ -1,0 +1,159 @@
+#include "listbuilder.h"
+
+#include "textfit.h"
+#include "ui/widgets3d.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+QLabel *ListBuilder::addPicture(const QString &name, const QString &resource, double left,
+                                double top, double width, double height, QWidget *container)
+{
+    auto *picture = new QLabel(container);
+    picture->setObjectName(name);
+    placeTwips(picture, left, top, width, height);
+    picture->setPixmap(QIcon(resource).pixmap(picture->size()));
+    return picture;
+}
+
+QLineEdit *ListBuilder::addTallLineEdit(const QString &name, double left, double top, double width,
+                                        double height, QWidget *container)
+{
+    QLineEdit *edit = addLineEdit(name, left, top, width, height, container);
+    edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return edit;
+}
+
+void ListBuilder::finishLayout()
+{
+    textfit::shrinkToFit(this);
+}
+
+ItemList::ItemList(const ItemListDesign &design, DocumentBuffer *document, Platform &platform,
+                   QWidget *parent)
+    : ListBuilder(QString::fromLatin1(design.window), design.caption, design.width, design.height,
+                  document, platform, parent),
+      m_tag(design.tag), m_emptyEntryMessage(design.emptyEntryMessage)
+{
+    using lists::crlf;
+    const auto place = [](QWidget *w, const TwipsRect &r) {
+        placeTwips(w, r.left, r.top, r.width, r.height);
+    };
+    const auto frame = [this](const ItemListDesign::Control &c) {
+        return addFrame3D(QString::fromLatin1(c.name), c.caption, c.place.left, c.place.top,
+                          c.place.width, c.place.height);
+    };
+
+    Frame3D *entryFrame = frame(design.entryFrame);
+    if (design.multiLineEntry) {
+        m_multiLine = new QPlainTextEdit(entryFrame);
+        m_multiLine->setObjectName(QStringLiteral("Text1"));
+        m_multiLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_multiLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Enter starts a new line inside the item; Tab still moves on to the buttons.
+        m_multiLine->setTabChangesFocus(true);
+        place(m_multiLine, design.entry);
+        m_entry = m_multiLine;
+    } else {
+        m_singleLine = addTallLineEdit(QStringLiteral("Text1"), design.entry.left, design.entry.top,
+                                       design.entry.width, design.entry.height, entryFrame);
+        m_entry = m_singleLine;
+    }
+
+    std::array<QPushButton *, 4> buttons{};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const ItemListDesign::Control &c = design.buttons[i];
+        buttons[i] = addButton(QString::fromLatin1(c.name), c.caption, c.place.left, c.place.top,
+                               c.place.width, c.place.height);
+    }
+
+    Frame3D *helpFrame = frame(design.helpFrame);
+    addPlainLabel(QStringLiteral("Label1"), helpText(), design.help.left, design.help.top,
+                  design.help.width, design.help.height, true, helpFrame);
+    Frame3D *pictureFrame = frame(design.pictureFrame);
+    addPicture(QStringLiteral("Image1"), design.picture, 360, 360, 855, 855, pictureFrame);
+
+    const QString open = QLatin1Char('<') + m_tag + QLatin1Char('>');
+    connect(buttons[ItemListDesign::First], &QPushButton::clicked, this,
+            [this, open] { writeItem(crlf + open + crlf); });
+    connect(buttons[ItemListDesign::Further], &QPushButton::clicked, this,
+            [this] { writeItem(QString()); });
+    connect(buttons[ItemListDesign::Last], &QPushButton::clicked, this, &ItemList::writeLastItem);
+    connect(buttons[ItemListDesign::Done], &QPushButton::clicked, this, &QDialog::reject);
+
+    QList<QWidget *> order{m_entry};
+    for (ItemListDesign::Button b : design.tabOrder)
+        order.append(buttons[b]);
+    setTabIndexOrder(order);
+
+    finishLayout();
+}
+
+void ItemList::load()
+{
+    // The selection stays in place in the document, so the first item written replaces it.
+    const QString selection = selectedText();
+    if (m_multiLine)
+        m_multiLine->setPlainText(selection);
+    else
+        m_singleLine->setText(selection);
+}
+
+QString ItemList::entryText() const
+{
+    if (m_singleLine)
+        return m_singleLine->text();
+    // The raw text keeps what the user typed (a no-break space stays one); only the box's
+    // own line separators become the document's line end.
+    QString text = m_multiLine->document()->toRawText();
+    text.replace(QChar(QChar::ParagraphSeparator), lists::crlf);
+    text.replace(QChar(QChar::LineSeparator), lists::crlf);
+    return text;
+}
+
+void ItemList::clearEntry()
+{
+    if (m_multiLine)
+        m_multiLine->clear();
+    else
+        m_singleLine->clear();
+}
+
+void ItemList::writeItem(const QString &before)
+{
+    const QString entry = entryText();
+    if (entry.isEmpty()) {
+        missingInput(m_emptyEntryMessage);
+    } else {
+        writeFragment(before + QStringLiteral("<LI> ") + entry + lists::crlf);
+        clearEntry();
+    }
+    m_entry->setFocus();
+}
+
+void ItemList::writeLastItem()
+{
+    const QString close = QStringLiteral("</") + m_tag + QLatin1Char('>');
+    const QString entry = entryText();
+    // An empty entry just closes the list; a last item has no line end after the tag.
+    if (entry.isEmpty())
+        writeFragment(close + lists::crlf);
+    else
+        writeFragment(QStringLiteral("<LI> ") + entry + lists::crlf + close);
+    accept();
+}
+
+QString ItemList::helpText()
+{
+    return QStringLiteral("-Type each list item (one at a time) in the above text box.\n"
+                          "-Click on the \"Insert 1st List Item\" button to insert the first item "
+                          "of the list into your HTML document.\n"
+                          "-Now type in the next list item and click on \"Add a List Item\" "
+                          "button.  Repeat this step until you reach the last list item.  Type in "
+                          "the last list item and click on the \"Add Last List Item\" button.\n"
+                          "-If you are adding list items to a previous list, click \"Done/Cancel\" "
+                          "when you have finished.");
+}

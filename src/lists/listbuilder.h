@@ -1,0 +1,94 @@
+// The list builders: windows that write a list into the document one item per click, the
+// first item opening the list and the last one closing it. ListBuilder holds what all
+// three windows share; ItemList is the one-entry design of the numbered and bulleted lists.
+#pragma once
+
+#include "dialogs/dialog.h"
+
+#include <QString>
+
+#include <array>
+
+class Frame3D;
+class QLabel;
+class QPlainTextEdit;
+
+namespace lists {
+// The document's line end.
+inline const QString crlf = QStringLiteral("\r\n");
+} // namespace lists
+
+class ListBuilder : public Dialog {
+    Q_OBJECT
+public:
+    using Dialog::Dialog;
+
+protected:
+    // A framed picture that only decorates the window, drawn at its place's size.
+    QLabel *addPicture(const QString &name, const QString &resource, double left, double top,
+                       double width, double height, QWidget *container);
+    // A single-line box as tall as a multi-line one; its text stands at the top.
+    QLineEdit *addTallLineEdit(const QString &name, double left, double top, double width,
+                               double height, QWidget *container);
+    // Called once every control is in place.
+    void finishLayout();
+};
+
+// A place in twips: left, top, width, height.
+struct TwipsRect {
+    double left, top, width, height;
+};
+
+struct ItemListDesign {
+    enum Button { First, Further, Last, Done };
+    struct Control {
+        const char *name;
+        QString caption;
+        TwipsRect place;
+    };
+
+    const char *window;
+    QString caption;
+    double width, height;
+    // "OL" or "UL".
+    QString tag;
+    QString emptyEntryMessage;
+    bool multiLineEntry;
+    Control entryFrame;
+    TwipsRect entry;
+    std::array<Control, 4> buttons; // indexed by Button
+    std::array<Button, 4> tabOrder; // after the entry box
+    Control helpFrame;
+    TwipsRect help;
+    Control pictureFrame;
+    QString picture; // resource path
+};
+
+// The numbered and bulleted list windows: one entry box, four buttons.
+class ItemList : public ListBuilder {
+    Q_OBJECT
+public:
+    ItemList(const ItemListDesign &design, DocumentBuffer *document, Platform &platform,
+             QWidget *parent);
+
+    // The entry exactly as it will be written; line ends inside it are CR LF.
+    QString entryText() const;
+
+    // The help text that both one-entry windows show.
+    static QString helpText();
+
+protected:
+    // Takes the document's selected text into the entry box.
+    void load() override;
+
+private:
+    void writeItem(const QString &before);
+    void writeLastItem();
+    void clearEntry();
+
+    QString m_tag;
+    QString m_emptyEntryMessage;
+    QWidget *m_entry = nullptr;
+    QPlainTextEdit *m_multiLine = nullptr;
+    QLineEdit *m_singleLine = nullptr;
+};

@@ -1,0 +1,159 @@
+// The About menu: the about box opens modally from its menu item, centred, with the same
+// content each time; Help opens the guide beside the main window.
+#include "about/aboutfrm.h"
+#include "about/helpwindow.h"
+#include "fakeplatform.h"
+#include "main/mainform.h"
+#include "testutil.h"
+#include "ui/twips.h"
+#include "windowcheck.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+// What the about box shows, to compare one opening with the next.
+struct Content {
+    QString caption, version, notice, frame, button;
+    QImage picture;
+    QRect geometry;
+    bool operator==(const Content &) const = default;
+};
+
+Content contentOf(QWidget *box)
+{
+    Content c;
+    c.caption = box->windowTitle();
+    c.version = box->findChild<QLabel *>(QStringLiteral("Label3"))->text();
+    c.notice = box->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+    c.frame = box->findChild<QGroupBox *>(QStringLiteral("Frame3D1"))->title();
+    c.button = box->findChild<QPushButton *>(QStringLiteral("Command1"))->text();
+    c.picture = box->findChild<QLabel *>(QStringLiteral("Picture1"))->pixmap().toImage();
+    c.geometry = box->frameGeometry();
+    return c;
+}
+
+} // namespace
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void aboutOpensModallyCentredWithTheSameContentEachTime();
+    void aboutShowsEverything();
+    void helpOpensOneGuideBesideTheMainWindow();
+};
+
+void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
+{
+    FakePlatform platform;
+    MainForm form(platform);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(form.text1()->setWholeText("abc"));
+    form.text1()->selectRange(1, 1);
+    QAction *about = form.findChild<QAction *>(QStringLiteral("Copyrite"));
+    QVERIFY(about);
+
+    QList<Content> seen;
+    for (int opening = 0; opening < 2; ++opening) {
+        bool closedByOk = false;
+        const bool opened = testutil::withModal(
+            [about] { about->trigger(); },
+            [&](QWidget *box) {
+                QVERIFY(qobject_cast<AboutFrm *>(box));
+                QVERIFY(box->isModal());
+                QCOMPARE(QApplication::activeModalWidget(), box);
+                QVERIFY(QTest::qWaitForWindowActive(box));
+                QCOMPARE(QApplication::focusWidget(), box->findChild<QWidget *>("Command1"));
+
+                // Centred on the whole screen by the window's outer size.
+                const QSize screen =
+                    twips::sizeToPixels(platform.screen.width(), platform.screen.height());
+                const QRect outer = box->frameGeometry();
+                QVERIFY(qAbs(outer.left() - (screen.width() - outer.width()) / 2) <= 1);
+                QVERIFY(qAbs(outer.top() - (screen.height() - outer.height()) / 2) <= 1);
+
+                seen.append(contentOf(box));
+                QTest::mouseClick(box->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+                closedByOk = !box->isVisible();
+            });
+        QVERIFY(opened);
+        QVERIFY(closedByOk);
+    }
+
+    QCOMPARE(seen.size(), 2);
+    const Content &c = seen.first();
+    QCOMPARE(c.caption, QStringLiteral("About HTML Tapestrel"));
+    QCOMPARE(c.version, QStringLiteral("Tapestrel Version 2.0"));
+    const QStringList notice = c.notice.split(QLatin1Char('\n'));
+    QCOMPARE(notice.size(), 2);
+    QVERIFY(notice.at(0).contains(QStringLiteral("2026")));
+    QCOMPARE(notice.at(1), QStringLiteral("The Tapestrel developers"));
+    QCOMPARE(c.frame, QStringLiteral("Me"));
+    QCOMPARE(c.button, QStringLiteral("&OK"));
+    QVERIFY(!c.picture.isNull());
+    QVERIFY(seen.at(1) == c);
+
+    // The box writes nothing.
+    QCOMPARE(form.text1()->wholeText(), QByteArray("abc"));
+    QCOMPARE(form.text1()->selectionStart(), qint64(1));
+    QCOMPARE(form.text1()->selectionLength(), qint64(1));
+}
+
+void TestAbout::aboutShowsEverything()
+{
+    FakePlatform platform;
+    DocumentBuffer text(nullptr);
+    AboutFrm box(&text, platform, nullptr);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.size(), twips::sizeToPixels(4695, 3270));
+    auto *picture = box.findChild<QLabel *>(QStringLiteral("Picture1"));
+    QCOMPARE(picture->parentWidget()->objectName(), QStringLiteral("Frame3D1"));
+    QCOMPARE(picture->pixmap().deviceIndependentSize().toSize(), QSize(81, 87));
+    auto *version = box.findChild<QLabel *>(QStringLiteral("Label3"));
+    QCOMPARE(version->parentWidget()->objectName(), QStringLiteral("Panel3D1"));
+    QVERIFY(!box.findChild<QPushButton *>(QStringLiteral("Command1"))->autoDefault());
+    windowcheck::showsEverything(&box);
+}
+
+void TestAbout::helpOpensOneGuideBesideTheMainWindow()
+{
+    FakePlatform platform;
+    MainForm form(platform);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QAction *help = form.findChild<QAction *>(QStringLiteral("Help"));
+    QVERIFY(help);
+
+    help->trigger();
+    auto *window = form.findChild<HelpWindow *>();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    // It does not block the main window.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tapestrel Help"));
+
+    const QString guide = window->findChild<QTextBrowser *>()->toPlainText();
+    for (const char *topic :
+         {"The buttons above the text", "The buttons at the right", "The menus", "The dialogs",
+          "What a saved file holds", "Save As", "Done/Cancel", "&ntilde;"})
+        QVERIFY2(guide.contains(QLatin1String(topic)), topic);
+
+    // Choosing Help again brings the same window forward rather than a second one.
+    help->trigger();
+    QCOMPARE(form.findChildren<HelpWindow *>().size(), 1);
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("HelpClose")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(form.findChildren<HelpWindow *>().size(), 0);
+}
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
