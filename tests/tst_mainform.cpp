@@ -396,6 +396,18 @@ void MainFormTest::tabOrder()
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_form->text1());
+
+    // Tab leaves Text1 for the first button, Shift+Tab for the last; Ctrl+Tab types a tab.
+    QTest::keyClick(m_form->text1(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    QTest::keyClick(m_form->text1(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected.last());
+    m_form->text1()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_form->text1(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(m_form->text1()->wholeText(), QByteArray("\t"));
+    QCOMPARE(QApplication::focusWidget(), m_form->text1());
 }
 
 void MainFormTest::menuTree()

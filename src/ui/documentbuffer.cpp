@@ -100,6 +100,11 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
                   static_cast<unsigned long>(int('Z') + ((SCMOD_CTRL | SCMOD_SHIFT) << 16)),
                   static_cast<long>(SCI_REDO));
 
+    // Tab and Shift+Tab walk the window's tab order, as in a text box on any form;
+    // Ctrl+Tab types a tab character.
+    SendScintilla(SCI_ASSIGNCMDKEY, static_cast<unsigned long>(SCK_TAB + (SCMOD_CTRL << 16)),
+                  static_cast<long>(SCI_TAB));
+
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
@@ -392,6 +397,12 @@ void DocumentBuffer::mousePressEvent(QMouseEvent *e)
         return;
     }
     QsciScintilla::mousePressEvent(e);
+}
+
+bool DocumentBuffer::focusNextPrevChild(bool next)
+{
+    // The component keeps Tab for itself; here it moves the focus like in any other control.
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool DocumentBuffer::eventFilter(QObject *watched, QEvent *e)

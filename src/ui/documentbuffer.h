@@ -71,6 +71,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
