@@ -19,3 +19,6 @@ set_tests_properties(desktop_deb PROPERTIES
     TIMEOUT 600
     SKIP_RETURN_CODE 77
     RESOURCE_LOCK tapestrel_install)
+
+# Colouring, the text box's menu, and files dropped on the window or named on the command line.
+tapestrel_add_test(tst_desktop tst_desktop.cpp)

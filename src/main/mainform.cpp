@@ -11,6 +11,7 @@
 #include "lists/descriptive.h"
 #include "lists/numbered.h"
 #include "mainlayout.h"
+#include "textmenu.h"
 #include "ui/documentbuffer.h"
 #include "ui/platform.h"
 #include "ui/twips.h"
@@ -101,6 +102,7 @@ MainForm::MainForm(Platform &platform, QWidget *parent) : QMainWindow(parent), m
     m_files = new DocumentFiles(this, m_text1, platform);
     buildMenus();
     bindButtons();
+    textmenu::install(this, *m_text1, platform);
 
     const QSize screen = platform.screenSizeTwips();
     applyLayout(screen.width(), screen.height());

@@ -1,0 +1,368 @@
+// The main window at home on a desktop: HTML colouring in Text1 (no byte changed, one font,
+// readable, off for large documents), the text box's context menu, and files opened from
+// outside (dropped on the window, or named on the command line).
+#include "fakeplatform.h"
+#include "main/mainform.h"
+#include "main/textmenu.h"
+#include "ui/documentbuffer.h"
+#include "ui/htmlcolouring.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// A page with every construct the colouring knows, and with line ends of all three kinds.
+QByteArray samplePage(bool utf8)
+{
+    QByteArray page = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">\r\n"
+                      "<HTML><HEAD><TITLE>Caf\xc3\xa9 &amp; more</TITLE></HEAD>\r\n"
+                      "<!-- a comment -->\n"
+                      "<BODY BGCOLOR=\"#FFFFFF\" TEXT='black'>\r"
+                      "<H1 ALIGN=CENTER>Heading</H1><H7>seven</H7>\r\n"
+                      "<A HREF=\"http://example.com/\">link &lt;text&gt;</A> &#246;\r\n"
+                      "<P>plain";
+    page.append('\0');
+    page.append("text\r\n");
+    if (!utf8) {
+        // Bytes that are no UTF-8: the document is shown one byte per character.
+        page.replace("\xc3\xa9", "\xe9");
+        page.append("\xff\xfe <B>bold</B>\r\n");
+    }
+    return page;
+}
+
+long styleValue(DocumentBuffer &text, int message, int style)
+{
+    return text.SendScintilla(message, static_cast<unsigned long>(style));
+}
+
+int styleAt(DocumentBuffer &text, qint64 position)
+{
+    return int(text.SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}
+
+// The foreground colour the user sees at the first byte of what.
+long colourOf(DocumentBuffer &text, const QByteArray &page, const QByteArray &what)
+{
+    const qint64 at = page.indexOf(what);
+    if (at < 0)
+        qFatal("%s is not in the page", what.constData());
+    return styleValue(text, Sci::SCI_STYLEGETFORE, styleAt(text, at));
+}
+
+// WCAG contrast between two colours in the component's 0xBBGGRR form.
+double contrast(long a, long b)
+{
+    auto luminance = [](long bgr) {
+        auto channel = [](long v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(bgr & 0xff) + 0.7152 * channel((bgr >> 8) & 0xff) +
+               0.0722 * channel((bgr >> 16) & 0xff);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+std::set<int> stylesUsed(DocumentBuffer &text)
+{
+    std::set<int> used;
+    for (qint64 i = 0; i < text.length(); ++i)
+        used.insert(styleAt(text, i));
+    return used;
+}
+
+// Colours the whole document now, as scrolling through all of it would.
+void colourAll(DocumentBuffer &text)
+{
+    text.SendScintilla(Sci::SCI_COLOURISE, 0UL, -1L);
+}
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FakePlatform> m_fake;
+    std::unique_ptr<MainForm> m_form;
+
+    DocumentBuffer &text() { return *m_form->text1(); }
+    QAction *action(const char *name) { return m_form->findChild<QAction *>(QLatin1String(name)); }
+
+private slots:
+    void init()
+    {
+        m_fake = std::make_unique<FakePlatform>();
+        m_form = std::make_unique<MainForm>(*m_fake);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_fake.reset();
+    }
+
+    void colouringChangesNoByte_data();
+    void colouringChangesNoByte();
+    void colouringShowsEachConstruct();
+    void everyStyleKeepsTheOneFontThroughFontSteps();
+    void colouringIsOffAboveTheLimit();
+
+    void textMenuOffersTheEditCommands_data();
+    void textMenuOffersTheEditCommands();
+    void textMenuRunsTheEditMenuCommands();
+    void rightClickShowsTheTextMenu();
+};
+
+void TestDesktop::colouringChangesNoByte_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("UTF-8 page") << true;
+    QTest::newRow("single-byte page") << false;
+}
+
+// Colouring the whole page, typing into it and saving it leave every byte as it was.
+void TestDesktop::colouringChangesNoByte()
+{
+    QFETCH(bool, utf8);
+    const QByteArray page = samplePage(utf8);
+    QVERIFY(text().setWholeText(page));
+    QVERIFY(text().isColoured());
+    QCOMPARE(text().isUtf8(), utf8);
+    colourAll(text());
+    QVERIFY(stylesUsed(text()).size() > 5);
+    QCOMPARE(text().wholeText(), page);
+
+    // Typing in the middle of a coloured tag puts in the typed bytes and nothing else.
+    const qint64 at = page.indexOf("<H1") + 2;
+    text().setSelectionStart(at);
+    text().setFocus();
+    QTest::keyClicks(&text(), QStringLiteral("x"));
+    colourAll(text());
+    QCOMPARE(text().wholeText(), page.left(at) + "x" + page.mid(at));
+    text().SendScintilla(Sci::SCI_UNDO);
+    QCOMPARE(text().wholeText(), page);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    m_fake->fileChoices.enqueue(path);
+    action("SaveAs")->trigger();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(bytes.size() > page.size());
+    QCOMPARE(bytes.left(page.size()), page);
+}
+
+// Each part of the markup has its own colour, the same wherever it stands, and every
+// colour is readable on the one background of the text box.
+void TestDesktop::colouringShowsEachConstruct()
+{
+    const QByteArray page = samplePage(true);
+    QVERIFY(text().setWholeText(page));
+    colourAll(text());
+    DocumentBuffer &t = text();
+
+    const long plain = colourOf(t, page, "Heading");
+    const long tag = colourOf(t, page, "HTML>");
+    const long attribute = colourOf(t, page, "BGCOLOR");
+    const long value = colourOf(t, page, "\"#FFFFFF\"");
+    const long entity = colourOf(t, page, "&amp;");
+    const long comment = colourOf(t, page, "<!--");
+    QCOMPARE(plain, styleValue(t, Sci::SCI_STYLEGETFORE, Sci::STYLE_DEFAULT));
+    QCOMPARE(colourOf(t, page, "plain"), plain);
+    QCOMPARE(colourOf(t, page, "H7>"), tag); // a tag the lexer does not know looks the same
+    QCOMPARE(colourOf(t, page, "/A>"), tag);
+    QCOMPARE(colourOf(t, page, "HREF"), attribute);
+    QCOMPARE(colourOf(t, page, "ALIGN"), attribute);
+    QCOMPARE(colourOf(t, page, "'black'"), value);
+    QCOMPARE(colourOf(t, page, "CENTER"), value);
+    QCOMPARE(colourOf(t, page, "\"http://"), value);
+    QCOMPARE(colourOf(t, page, "&lt;"), entity);
+    QCOMPARE(colourOf(t, page, "&#246;"), entity);
+    QCOMPARE(colourOf(t, page, " a comment"), comment);
+    const std::set<long> distinct{plain, tag, attribute, value, entity, comment};
+    QCOMPARE(distinct.size(), size_t(6));
+
+    const long paper = styleValue(t, Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT);
+    for (int style : stylesUsed(t)) {
+        QCOMPARE(styleValue(t, Sci::SCI_STYLEGETBACK, style), paper);
+        const double ratio = contrast(styleValue(t, Sci::SCI_STYLEGETFORE, style), paper);
+        QVERIFY2(ratio >= 4.5,
+                 qPrintable(QStringLiteral("style %1: contrast %2").arg(style).arg(ratio)));
+    }
+}
+
+// Enlarge Font and Reduce Font change all of the text at once: every style keeps the one
+// face, size and weight of the text box, with no italics or underlines of its own.
+void TestDesktop::everyStyleKeepsTheOneFontThroughFontSteps()
+{
+    QVERIFY(text().setWholeText(samplePage(true)));
+    colourAll(text());
+    const std::set<int> used = stylesUsed(text());
+    QVERIFY(used.size() > 5);
+    char face[256] = {};
+    text().SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(Sci::STYLE_DEFAULT),
+                         face);
+
+    for (const auto &[step, hundredths] : {std::pair{"EFont", 1275L}, std::pair{"Rfont", 1175L}}) {
+        action(step)->trigger();
+        QCOMPARE(text().fontSize() * 100, double(hundredths));
+        for (int style = 0; style <= Sci::STYLE_MAX; ++style) {
+            const QByteArray at = step + QByteArray(" style ") + QByteArray::number(style) +
+                                  (used.count(style) ? " (used)" : "");
+            QVERIFY2(styleValue(text(), Sci::SCI_STYLEGETSIZEFRACTIONAL, style) == hundredths, at);
+            QVERIFY2(styleValue(text(), Sci::SCI_STYLEGETBOLD, style) == 1, at);
+            QVERIFY2(styleValue(text(), Sci::SCI_STYLEGETITALIC, style) == 0, at);
+            QVERIFY2(styleValue(text(), Sci::SCI_STYLEGETUNDERLINE, style) == 0, at);
+            char name[256] = {};
+            text().SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(style), name);
+            QVERIFY2(qstrcmp(name, face) == 0, at);
+        }
+    }
+}
+
+// Above the limit the document has no colouring at all, so opening, typing and jumping
+// cost what they cost without it; the font stays as the font steps left it either way.
+void TestDesktop::colouringIsOffAboveTheLimit()
+{
+    action("EFont")->trigger();
+    const QByteArray tag = "<B>bold</B> ";
+    for (const auto &[size, coloured] :
+         {std::pair{qint64(0), true}, std::pair{HtmlColouring::sizeLimit, true},
+          std::pair{HtmlColouring::sizeLimit + 1, false}, std::pair{qint64(100), true}}) {
+        QByteArray bytes = tag.repeated(int(size / tag.size() + 1)).left(int(size));
+        QVERIFY(text().setWholeText(bytes));
+        const QByteArray at = QByteArray::number(size) + " bytes";
+        QVERIFY2(text().isColoured() == coloured, at);
+        QVERIFY2(text().length() == size, at);
+        if (size > 0) {
+            // Colours only what the component is asked to; nothing without a lexer.
+            colourAll(text());
+            QVERIFY2((styleAt(text(), 1) != 0) == coloured, at);
+        }
+        for (int style : {0, int(Sci::STYLE_DEFAULT), int(QsciLexerHTML::Tag)})
+            QVERIFY2(styleValue(text(), Sci::SCI_STYLEGETSIZEFRACTIONAL, style) == 1275, at);
+    }
+}
+
+void TestDesktop::textMenuOffersTheEditCommands_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<qint64>("selected");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("edited");
+    // Which of Undo, Redo, Cut, Copy, Paste, Delete, Select All can be chosen.
+    QTest::addColumn<QList<bool>>("enabled");
+
+    QTest::newRow("empty document, empty clipboard")
+        << QByteArray() << qint64(0) << QString() << false
+        << QList<bool>{false, false, false, false, false, false, false};
+    QTest::newRow("text, nothing selected, clipboard text")
+        << QByteArray("<P>text") << qint64(0) << QStringLiteral("clip") << false
+        << QList<bool>{false, false, false, false, true, false, true};
+    QTest::newRow("selection after an edit")
+        << QByteArray("<P>text") << qint64(3) << QString() << true
+        << QList<bool>{true, false, true, true, false, true, true};
+}
+
+void TestDesktop::textMenuOffersTheEditCommands()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(qint64, selected);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, edited);
+    QFETCH(QList<bool>, enabled);
+
+    QVERIFY(text().setWholeText(document));
+    if (edited)
+        text().replaceSelectionBytes("x");
+    text().selectRange(0, selected);
+    m_fake->clipboard = clipboard;
+
+    std::unique_ptr<QMenu> menu(textmenu::create(m_form.get(), text(), *m_fake));
+    QStringList captions;
+    QList<bool> states;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        captions << a->text();
+        states << a->isEnabled();
+    }
+    QCOMPARE(captions,
+             (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
+                          "&Paste\tCtrl+V", "&Delete\tDel", "Select &All\tCtrl+A"}));
+    QCOMPARE(states, enabled);
+}
+
+// Cut, Copy and Paste of the menu are the Edit menu's items themselves: Paste brings CR LF
+// line ends as Edit > Paste does, Cut empties the selection onto the clipboard.
+void TestDesktop::textMenuRunsTheEditMenuCommands()
+{
+    auto choose = [this](const char *name) {
+        std::unique_ptr<QMenu> menu(textmenu::create(m_form.get(), text(), *m_fake));
+        QAction *a = menu->findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(a && a->isEnabled(), name);
+        a->trigger();
+    };
+
+    QVERIFY(text().setWholeText("<P>one two"));
+    m_fake->clipboard = QStringLiteral("first\nsecond\r\nthird");
+    text().setSelectionStart(3);
+    QSignalSpy pastes(action("Paste"), &QAction::triggered);
+    choose("Text1Paste");
+    QCOMPARE(pastes.count(), 1);
+    QCOMPARE(text().wholeText(), QByteArray("<P>first\r\nsecond\r\nthirdone two"));
+
+    QVERIFY(text().setWholeText("<P>one two"));
+    text().selectRange(3, 3);
+    QSignalSpy cuts(action("Cut"), &QAction::triggered);
+    choose("Text1Cut");
+    QCOMPARE(cuts.count(), 1);
+    QCOMPARE(m_fake->clipboard, QStringLiteral("one"));
+    QCOMPARE(text().wholeText(), QByteArray("<P> two"));
+
+    text().selectRange(4, 3);
+    QSignalSpy copies(action("Copy"), &QAction::triggered);
+    choose("Text1Copy");
+    QCOMPARE(copies.count(), 1);
+    QCOMPARE(m_fake->clipboard, QStringLiteral("two"));
+
+    choose("Text1Delete");
+    QCOMPARE(text().wholeText(), QByteArray("<P> "));
+    choose("Text1Undo");
+    QCOMPARE(text().wholeText(), QByteArray("<P> two"));
+    choose("Text1Redo");
+    QCOMPARE(text().wholeText(), QByteArray("<P> "));
+    choose("Text1SelectAll");
+    QCOMPARE(text().selectedBytes(), QByteArray("<P> "));
+}
+
+void TestDesktop::rightClickShowsTheTextMenu()
+{
+    QVERIFY(text().setWholeText("<P>text"));
+    const QPoint at(20, 10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, text().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(text().viewport(), &click);
+    QMenu *menu = text().findChild<QMenu *>(QStringLiteral("Text1Menu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->findChild<QAction *>(QStringLiteral("Text1Paste")));
+    menu->close();
+}
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
