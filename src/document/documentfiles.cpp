@@ -1,10 +1,17 @@
 #include "documentfiles.h"
 
 #include "commondialog.h"
+#include "fileio.h"
 #include "ui/documentbuffer.h"
 #include "ui/platform.h"
 
 #include <QWidget>
+
+namespace {
+
+const QString writeWarning = QStringLiteral("Error occurred trying to close file, please retry.");
+
+} // namespace
 
 DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &platform)
     : QObject(window), m_window(window), m_buffer(buffer), m_platform(platform),
@@ -13,34 +20,152 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
     setObjectName(QStringLiteral("DocumentFiles"));
 }
 
-void DocumentFiles::showName(const QString &name) { m_window->setWindowTitle(captionPrefix() + name); }
+void DocumentFiles::showName(const QString &name)
+{
+    m_window->setWindowTitle(captionPrefix() + name);
+}
 
 QString DocumentFiles::currentFileName() const
 {
     return m_window->windowTitle().mid(captionPrefix().size());
 }
 
+void DocumentFiles::focusBuffer()
+{
+    m_buffer->setFocus(Qt::OtherFocusReason);
+}
+
+bool DocumentFiles::ask(const QString &question)
+{
+    MessageRequest request;
+    request.text = question;
+    request.buttons = MessageButtons::YesNo;
+    // Only No counts as No.
+    return m_platform.message(m_window, request) != MessageAnswer::No;
+}
+
+void DocumentFiles::warn(const QString &text, const QString &title)
+{
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.icon = MessageIcon::Exclamation;
+    m_platform.message(m_window, request);
+}
+
+bool DocumentFiles::writeDocument(const QString &path)
+{
+    return fileio::writeDocument(path, m_buffer->wholeText());
+}
+
 void DocumentFiles::newDocument()
 {
     m_buffer->setWholeText(QByteArray());
     showName(untitled());
-    m_buffer->setFocus(Qt::OtherFocusReason);
+    focusBuffer();
 }
 
-void DocumentFiles::open() {}
+void DocumentFiles::open()
+{
+    const std::optional<QString> chosen =
+        m_dialog->show(m_platform, m_window, FileDialogKind::Open);
+    if (!chosen) {
+        focusBuffer();
+        return;
+    }
+    const QString path = *chosen;
+    // The document the caption names is never read again over itself; the test is on the
+    // exact strings, so another spelling of the same path counts as another file.
+    if (captionPrefix() + path == m_window->windowTitle())
+        return;
 
-void DocumentFiles::saveAsToolbar() {}
+    QByteArray bytes;
+    switch (fileio::readWholeFile(path, DocumentBuffer::maximumLength(), bytes)) {
+    case fileio::ReadStatus::CannotOpen:
+        focusBuffer();
+        return;
+    case fileio::ReadStatus::CannotRead:
+        openError();
+        return;
+    case fileio::ReadStatus::Ok:
+        break;
+    }
+    if (!m_buffer->setWholeText(bytes)) {
+        openError();
+        return;
+    }
+    // Only now, with the text in place, does the caption name the new file.
+    showName(path);
+    focusBuffer();
+}
 
-void DocumentFiles::saveAsMenu() {}
+void DocumentFiles::openError()
+{
+    warn(QStringLiteral("Error encountered while trying to open file.  File could be too large or "
+                        "not a text file."),
+         QStringLiteral("Open Error"));
+    focusBuffer();
+}
 
-void DocumentFiles::close() {}
+void DocumentFiles::saveAsToolbar()
+{
+    const std::optional<QString> chosen =
+        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
+    // An existing file is replaced without a question. A failed write is reported like
+    // the menu's, so it never looks like a saved document.
+    if (chosen && !writeDocument(*chosen))
+        warn(writeWarning);
+    focusBuffer();
+}
 
-void DocumentFiles::print() {}
+void DocumentFiles::saveAsMenu()
+{
+    const std::optional<QString> chosen =
+        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
+    if (!chosen) {
+        focusBuffer();
+        return;
+    }
+    const std::optional<bool> present = fileio::exists(*chosen);
+    // Not being able to tell whether the file exists counts as a failed write.
+    if (!present) {
+        warn(writeWarning);
+        return;
+    }
+    if (*present && !ask(QStringLiteral("Overwrite existing file?")))
+        return;
+    if (!writeDocument(*chosen))
+        warn(writeWarning);
+}
+
+void DocumentFiles::close()
+{
+    if (!ask(QStringLiteral("Save file before closing?"))) {
+        newDocument();
+        return;
+    }
+    const std::optional<QString> chosen =
+        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
+    if (!chosen) {
+        focusBuffer();
+        return;
+    }
+    // The document stays open when it could not be written, so the user may try again.
+    if (!writeDocument(*chosen)) {
+        warn(writeWarning);
+        return;
+    }
+    newDocument();
+}
+
+void DocumentFiles::print()
+{
+    if (!m_platform.printText(m_buffer->decode(m_buffer->wholeText())))
+        warn(QStringLiteral("Printing failed."));
+    focusBuffer();
+}
 
 bool DocumentFiles::confirmExit()
 {
-    MessageRequest request;
-    request.text = QStringLiteral("Are you sure you want to exit?");
-    request.buttons = MessageButtons::YesNo;
-    return m_platform.message(m_window, request) != MessageAnswer::No;
+    return ask(QStringLiteral("Are you sure you want to exit?"));
 }

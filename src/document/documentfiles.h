@@ -2,12 +2,13 @@
 // Save As (toolbar and menu variants), Close, Exit and Print.
 #pragma once
 
+#include "ui/platform.h"
+
 #include <QObject>
 #include <QString>
 
 class CommonDialog;
 class DocumentBuffer;
-class Platform;
 class QWidget;
 
 class DocumentFiles : public QObject {
@@ -35,6 +36,15 @@ public:
     bool confirmExit();
 
 private:
+    void focusBuffer();
+    // A question with Yes and No; false only for the answer No.
+    bool ask(const QString &question);
+    // A warning with the exclamation icon and OK.
+    void warn(const QString &text, const QString &title = tapestrel::appTitle);
+    void openError();
+    // The document write that Save As and Close share.
+    bool writeDocument(const QString &path);
+
     QWidget *m_window;
     DocumentBuffer *m_buffer;
     Platform &m_platform;

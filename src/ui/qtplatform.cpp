@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTextLayout>
 
+#include <dlfcn.h>
+
 MessageAnswer QtPlatform::message(QWidget *parent, const MessageRequest &request)
 {
     QMessageBox box(parent);
@@ -86,6 +88,27 @@ QString QtPlatform::clipboardText()
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
+namespace {
+
+// Qt hands the finished job to CUPS and drops the answer, so a job the scheduler refuses
+// (a queue that rejects jobs, a scheduler that is gone) would pass for printed. The answer
+// is still there: CUPS keeps the status of the last request of this thread, and the job
+// was that request. Read it from the library the print support has already loaded.
+bool lastCupsRequestFailed()
+{
+    void *cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups)
+        return false;
+    using LastError = int (*)();
+    auto lastError = reinterpret_cast<LastError>(::dlsym(cups, "cupsLastError"));
+    // Status codes from 0x0400 on are errors.
+    const bool failed = lastError && lastError() >= 0x0400;
+    ::dlclose(cups);
+    return failed;
+}
+
+} // namespace
+
 bool QtPlatform::printText(const QString &text)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -93,7 +116,9 @@ bool QtPlatform::printText(const QString &text)
         return false;
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Tapestrel"));
-    return printOn(printer, text);
+    if (!printOn(printer, text))
+        return false;
+    return printer.outputFormat() != QPrinter::NativeFormat || !lastCupsRequestFailed();
 }
 
 bool QtPlatform::printOn(QPrinter &printer, const QString &text)
@@ -110,15 +135,19 @@ bool QtPlatform::printOn(QPrinter &printer, const QString &text)
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = normal.split(QLatin1Char('\n'));
+    QStringList lines = normal.split(QLatin1Char('\n'));
+    // Empty lines at the end print nothing; they must not start a blank last page.
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
 
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(QFontMetricsF(font, &printer).horizontalAdvance(QLatin1Char(' ')) * 8);
+    option.setTabStopDistance(QFontMetricsF(font, &printer).horizontalAdvance(QLatin1Char(' ')) *
+                              8);
 
     qreal y = 0;
     bool ok = true;
-    for (const QString &line : lines) {
+    for (const QString &line : std::as_const(lines)) {
         QTextLayout layout(line, font, &printer);
         layout.setTextOption(option);
         layout.beginLayout();

@@ -1,0 +1,186 @@
+#include "fileio.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fileio {
+
+namespace {
+
+// A path Qt and the system would both take as meant: not empty and without a NUL, which
+// the system would read as the end of a shorter name.
+bool usablePath(const QString &path)
+{
+    return !path.isEmpty() && !path.contains(QChar(0));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+ReadStatus kindOf(const struct stat &st)
+{
+    if (S_ISREG(st.st_mode))
+        return ReadStatus::Ok;
+    return S_ISDIR(st.st_mode) ? ReadStatus::CannotOpen : ReadStatus::CannotRead;
+}
+
+// Reads to the end of the file. The size the system gave is only where to start: files
+// under /proc report 0 and still hold bytes, and a file may grow while it is read; the
+// limit holds whatever the size said.
+ReadStatus readAll(int fd, qint64 size, qint64 maximumSize, QByteArray &out)
+{
+    try {
+        QByteArray data;
+        // One byte beyond the size, so the end of the file shows without growing.
+        data.resize(qsizetype(qMin(size, maximumSize) + 1));
+        qint64 filled = 0;
+        for (;;) {
+            if (filled == data.size()) {
+                if (filled > maximumSize)
+                    return ReadStatus::CannotRead;
+                data.resize(qsizetype(qMin(maximumSize + 1, filled + qMax<qint64>(filled, 65536))));
+            }
+            const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return ReadStatus::CannotRead;
+            }
+            if (n == 0)
+                break;
+            filled += n;
+        }
+        if (filled > maximumSize)
+            return ReadStatus::CannotRead;
+        data.truncate(qsizetype(filled));
+        data.squeeze();
+        out = std::move(data);
+        return ReadStatus::Ok;
+    } catch (const std::bad_alloc &) {
+        return ReadStatus::CannotRead;
+    }
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+ReadStatus readWholeFile(const QString &path, qint64 maximumSize, QByteArray &bytes)
+{
+    if (!usablePath(path))
+        return ReadStatus::CannotOpen;
+    const QByteArray name = QFile::encodeName(path);
+
+    // Look before opening: opening a FIFO waits for a writer, and some devices act on
+    // being opened at all.
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return ReadStatus::CannotOpen;
+    if (const ReadStatus kind = kindOf(st); kind != ReadStatus::Ok)
+        return kind;
+
+    // O_NONBLOCK keeps the open from waiting should the name have become a FIFO since.
+    const Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        return ReadStatus::CannotOpen;
+    if (::fstat(fd.get(), &st) != 0)
+        return ReadStatus::CannotRead;
+    if (const ReadStatus kind = kindOf(st); kind != ReadStatus::Ok)
+        return kind;
+    if (st.st_size > maximumSize)
+        return ReadStatus::CannotRead;
+    return readAll(fd.get(), st.st_size, maximumSize, bytes);
+}
+
+QByteArray generatorNotice()
+{
+    return QByteArrayLiteral("Created with Tapestrel 2.0, the HTML editor");
+}
+
+QByteArray savedTail()
+{
+    return "\r\n\r\n" + generatorNotice() + "\r\n";
+}
+
+bool writeDocument(const QString &path, QByteArrayView text, QString *error)
+{
+    if (!usablePath(path)) {
+        setError(error, QStringLiteral("not a usable file name"));
+        return false;
+    }
+    // Replacing a device or a FIFO with a regular file, or writing into one, is never
+    // what saving a document means.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral("not a regular file"));
+        return false;
+    }
+
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    // Unbuffered: each write reaches the system at once and reports what it really wrote.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    // A short write (a full disk, a file-size limit) is reported as success further
+    // down, so every write must have written all of its bytes.
+    auto put = [&file](QByteArrayView bytes) {
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    };
+    const QByteArray tail = savedTail();
+    bool ok = put(text) && put(tail) && file.flush() && file.error() == QFileDevice::NoError;
+    // Some file systems report a full disk only when the data goes out; find out here
+    // while the old file can still be kept. File systems that cannot sync are no failure.
+    if (ok && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        ok = false;
+    if (!ok) {
+        setError(error, file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno))
+                                                     : file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> exists(const QString &path)
+{
+    if (!usablePath(path))
+        return std::nullopt;
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace fileio

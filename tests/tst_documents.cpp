@@ -1,0 +1,1083 @@
+// The file commands of the main window: the caption and the current file name, the file
+// dialog settings, New, Open, both Save As variants, Close, Exit, closing by the frame and
+// printing, through the scripted platform, real files and real failures; printing also
+// for real through Qt's print support.
+#include "asnobody.h"
+#include "document/commondialog.h"
+#include "document/documentfiles.h"
+#include "document/fileio.h"
+#include "fakeplatform.h"
+#include "main/mainform.h"
+#include "ui/documentbuffer.h"
+#include "ui/qtplatform.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextLayout>
+
+#include <csignal>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString prefix = QStringLiteral("HTML Tapestrel 2.0 - ");
+const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
+const QString openError = QStringLiteral(
+    "Error encountered while trying to open file.  File could be too large or not a text file.");
+const QString writeWarning = QStringLiteral("Error occurred trying to close file, please retry.");
+const QString typeList =
+    QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt|HTML Files (*.htm)|*.htm");
+
+const char everyKind[] = "<H1>CR LF</H1>\r\nLF\nCR\rNUL\0 \xff\xfe\xc3\x28 no line end";
+const QByteArray everyKindOfByte(everyKind, sizeof everyKind - 1);
+const QByteArray tail = "\r\n\r\n" + fileio::generatorNotice() + "\r\n";
+
+// The queue scripts/printer.sh sets up as the default printer, and where its PDFs go.
+const QString pdfQueue = QStringLiteral("Tapestrel_PDF");
+const QString pdfFolder = QStringLiteral("/var/spool/cups-pdf/tapestrel");
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString describe(const QList<MessageRequest> &messages)
+{
+    QStringList out;
+    for (const MessageRequest &m : messages)
+        out << QStringLiteral("[%1|%2|%3|%4]")
+                   .arg(m.text, m.title)
+                   .arg(m.buttons == MessageButtons::YesNo ? "YesNo" : "Ok")
+                   .arg(m.icon == MessageIcon::Exclamation ? "!" : "-");
+    return out.join(QLatin1Char(' '));
+}
+
+QString question(const QString &text)
+{
+    return QStringLiteral("[%1|Tapestrel|YesNo|-]").arg(text);
+}
+QString warning(const QString &text, const QString &title = QStringLiteral("Tapestrel"))
+{
+    return QStringLiteral("[%1|%2|Ok|!]").arg(text, title);
+}
+
+// The main window on the scripted platform, shown and active so the focus can be seen.
+struct Editor {
+    FakePlatform platform;
+    MainForm window{platform};
+
+    Editor()
+    {
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    DocumentBuffer &text() { return *window.text1(); }
+    QString caption() const { return window.windowTitle(); }
+    QWidget *focus() const { return QApplication::focusWidget(); }
+    QAbstractButton *button(const char *name) const
+    {
+        return window.findChild<QAbstractButton *>(QString::fromLatin1(name));
+    }
+    // A menu item by its name, or a picture button (named Command3D...) clicked with the
+    // mouse, which gives it the focus as a real click does.
+    void run(const QString &command)
+    {
+        if (command.startsWith(QLatin1String("Command3D"))) {
+            QAbstractButton *b = window.findChild<QAbstractButton *>(command);
+            QVERIFY2(b, qPrintable(command));
+            QTest::mouseClick(b, Qt::LeftButton);
+        } else {
+            QAction *a = window.findChild<QAction *>(command);
+            QVERIFY2(a, qPrintable(command));
+            a->trigger();
+        }
+    }
+    void open(const QString &path)
+    {
+        platform.fileChoices.enqueue(path);
+        run(QStringLiteral("Open"));
+    }
+    // Puts the focus on a widget that no file command gives it to.
+    QWidget *focusElsewhere()
+    {
+        QWidget *w = button("Command3D9");
+        w->setFocus(Qt::OtherFocusReason);
+        return w;
+    }
+    void edit(const QByteArray &bytes)
+    {
+        text().setSelectionStart(text().length());
+        text().replaceSelectionBytes(bytes);
+    }
+};
+
+// A platform that prints on the real default printer and scripts the rest.
+class RealPrinterPlatform : public FakePlatform {
+public:
+    bool printText(const QString &text) override { return real.printText(text); }
+    QtPlatform real;
+};
+
+QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// How the default font falls on the given printer's page: lines per page, and characters
+// of 'x' per line.
+struct PageMetrics {
+    int linesPerPage = 0;
+    int charsPerLine = 0;
+};
+PageMetrics metricsOf(QPrinter &printer)
+{
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QFontMetricsF fm(QFont(), &printer);
+    PageMetrics m;
+    m.linesPerPage = int(page.height() / fm.height());
+    m.charsPerLine = int(page.width() / fm.horizontalAdvance(QLatin1Char('x')));
+    return m;
+}
+
+QByteArray numberedLines(int count)
+{
+    QByteArray out;
+    for (int i = 1; i <= count; ++i)
+        out += "line " + QByteArray::number(i) + "\r\n";
+    return out;
+}
+
+// RLIMIT_FSIZE for as long as it lives, with SIGXFSZ ignored so a write past the limit
+// fails instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class DocumentsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void stateTable_data();
+    void stateTable();
+    void fileDialogIsSetAgainAndOffersTheLastPath();
+
+    void newEmptiesAndShowsUntitled_data();
+    void newEmptiesAndShowsUntitled();
+    void openTakesEveryByteUnchanged_data();
+    void openTakesEveryByteUnchanged();
+    void openOfTheNamedFileDoesNothing();
+    void openFailures_data();
+    void openFailures();
+    void openOfUnreadableFileChangesNothing();
+
+    void savedFileHoldsExactBytes_data();
+    void savedFileHoldsExactBytes();
+    void saveVariantsDiffer_data();
+    void saveVariantsDiffer();
+    void failedWritesKeepOldFileAndDocument_data();
+    void failedWritesKeepOldFileAndDocument();
+    void failedWriteInReadOnlyFolder_data();
+    void failedWriteInReadOnlyFolder();
+
+    void exitAsksOnce_data();
+    void exitAsksOnce();
+    void frameCloseAsksTheExitQuestion_data();
+    void frameCloseAsksTheExitQuestion();
+
+    void printHandsOverTheWholeDecodedText_data();
+    void printHandsOverTheWholeDecodedText();
+    void printFailureWarns();
+    void printLayoutWrapsAndBreaksWithoutCutting();
+    void printsOnRealPrinter_data();
+    void printsOnRealPrinter();
+    void printRefusedByRealQueueWarns();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    // An editor that has opened a.htm and then changed its text.
+    std::unique_ptr<Editor> editedDocument();
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_mounted;
+};
+
+void DocumentsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void DocumentsTest::cleanup()
+{
+    if (!m_mounted.isEmpty())
+        ::umount(QFile::encodeName(m_mounted).constData());
+    m_mounted.clear();
+    m_dir.reset();
+}
+
+std::unique_ptr<Editor> DocumentsTest::editedDocument()
+{
+    auto editor = std::make_unique<Editor>();
+    if (!writeFile(path(QStringLiteral("a.htm")), "file A\r\n"))
+        return nullptr;
+    editor->open(path(QStringLiteral("a.htm")));
+    editor->edit("unsaved");
+    editor->platform.messages.clear();
+    editor->platform.fileDialogs.clear();
+    return editor;
+}
+
+void DocumentsTest::stateTable_data()
+{
+    // Every row starts from a.htm opened and changed. Choices: a file name in the
+    // temporary folder, "" to cancel the dialog. Expected buffer and caption: "same",
+    // "empty"/"Untitled", or a file name.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("buffer");
+    QTest::addColumn<QString>("caption");
+
+    const QStringList none;
+    const QStringList cancel{QString()};
+    QTest::newRow("New, toolbar") << "Command3D22" << none << none << "empty"
+                                  << "Untitled";
+    QTest::newRow("New, menu") << "New" << none << none << "empty"
+                               << "Untitled";
+    for (const char *open : {"Command3D23", "Open"}) {
+        const QString c = QString::fromLatin1(open);
+        QTest::addRow("Open %s, file read", open) << c << none << QStringList{"b.htm"} << "b.htm"
+                                                  << "b.htm";
+        QTest::addRow("Open %s, the name shown", open)
+            << c << none << QStringList{"a.htm"} << "same"
+            << "same";
+        QTest::addRow("Open %s, cancelled", open) << c << none << cancel << "same"
+                                                  << "same";
+        QTest::addRow("Open %s, failed", open) << c << none << QStringList{"fifo"} << "same"
+                                               << "same";
+    }
+    for (const char *save : {"Command3D25", "SaveAs"}) {
+        const QString c = QString::fromLatin1(save);
+        QTest::addRow("Save As %s, written", save) << c << none << QStringList{"new.htm"} << "same"
+                                                   << "same";
+        // Only the menu variant asks "Overwrite existing file?".
+        QTest::addRow("Save As %s, over b.htm", save)
+            << c << (c == QLatin1String("SaveAs") ? QStringList{"Yes"} : none)
+            << QStringList{"b.htm"} << "same"
+            << "same";
+        QTest::addRow("Save As %s, cancelled", save) << c << none << cancel << "same"
+                                                     << "same";
+        QTest::addRow("Save As %s, write failed", save)
+            << c << none << QStringList{"no/such/folder.htm"} << "same"
+            << "same";
+    }
+    QTest::newRow("Close, No") << "MnuFileClose" << QStringList{"No"} << none << "empty"
+                               << "Untitled";
+    QTest::newRow("Close, Yes, written")
+        << "MnuFileClose" << QStringList{"Yes"} << QStringList{"new.htm"} << "empty"
+        << "Untitled";
+    QTest::newRow("Close, Yes, cancelled")
+        << "MnuFileClose" << QStringList{"Yes"} << cancel << "same"
+        << "same";
+    QTest::newRow("Close, Yes, write failed")
+        << "MnuFileClose" << QStringList{"Yes"} << QStringList{"no/such/folder.htm"} << "same"
+        << "same";
+    QTest::newRow("Exit, No") << "Exit" << QStringList{"No"} << none << "same"
+                              << "same";
+    QTest::newRow("Exit, Yes") << "Exit" << QStringList{"Yes"} << none << "ended"
+                               << "ended";
+    QTest::newRow("window loads") << QString() << none << none << "empty"
+                                  << "Untitled";
+}
+
+void DocumentsTest::stateTable()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, choices);
+    QFETCH(QString, buffer);
+    QFETCH(QString, caption);
+
+    QVERIFY(writeFile(path(QStringLiteral("b.htm")), "file B\r\n"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    std::unique_ptr<Editor> e = command.isEmpty() ? std::make_unique<Editor>() : editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+    for (const QString &a : answers)
+        e->platform.answers.enqueue(a == QLatin1String("No") ? MessageAnswer::No
+                                                             : MessageAnswer::Yes);
+    for (const QString &c : choices)
+        e->platform.fileChoices.enqueue(c.isEmpty() ? std::optional<QString>()
+                                                    : std::optional<QString>(path(c)));
+    if (!command.isEmpty())
+        e->run(command);
+
+    if (buffer == QLatin1String("ended")) {
+        QVERIFY(!e->window.isVisible());
+        return;
+    }
+    QVERIFY(e->window.isVisible());
+    if (buffer == QLatin1String("same"))
+        QCOMPARE(e->text().wholeText(), before);
+    else if (buffer == QLatin1String("empty"))
+        QCOMPARE(e->text().wholeText(), QByteArray());
+    else
+        QCOMPARE(e->text().wholeText(), readFile(path(buffer)));
+    if (caption == QLatin1String("same"))
+        QCOMPARE(e->caption(), captionBefore);
+    else if (caption == QLatin1String("Untitled"))
+        QCOMPARE(e->caption(), untitledCaption);
+    else
+        QCOMPARE(e->caption(), prefix + path(caption));
+    QVERIFY(e->platform.answers.isEmpty());
+    QVERIFY(e->platform.fileChoices.isEmpty());
+}
+
+void DocumentsTest::fileDialogIsSetAgainAndOffersTheLastPath()
+{
+    Editor e;
+    const QString a = path(QStringLiteral("a.htm"));
+    const QString b = path(QStringLiteral("b.htm"));
+    QVERIFY(writeFile(a, "A"));
+    auto &choices = e.platform.fileChoices;
+    choices << a << std::nullopt << b << std::nullopt << std::nullopt << std::nullopt;
+    e.platform.answers << MessageAnswer::Yes;
+    for (const char *command :
+         {"Command3D23", "Open", "Command3D25", "SaveAs", "Command3D25", "MnuFileClose"})
+        e.run(QString::fromLatin1(command));
+
+    const QList<FileDialogRequest> &shown = e.platform.fileDialogs;
+    QCOMPARE(shown.size(), 6);
+    // Cancelling keeps the name from before; confirming a name replaces it.
+    const QStringList offered{QString(), a, a, b, b, b};
+    const QList<FileDialogKind> kinds{FileDialogKind::Open,   FileDialogKind::Open,
+                                      FileDialogKind::SaveAs, FileDialogKind::SaveAs,
+                                      FileDialogKind::SaveAs, FileDialogKind::SaveAs};
+    for (int i = 0; i < shown.size(); ++i) {
+        QCOMPARE(shown[i].filter, typeList);
+        QCOMPARE(shown[i].initialType, 2);
+        QCOMPARE(shown[i].kind, kinds[i]);
+        QCOMPARE(shown[i].fileName, offered[i]);
+    }
+    QCOMPARE(e.window.findChild<CommonDialog *>(QStringLiteral("CMDialog1"))->fileName(), b);
+}
+
+void DocumentsTest::newEmptiesAndShowsUntitled_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("toolbar") << "Command3D22";
+    QTest::newRow("menu") << "New";
+}
+
+void DocumentsTest::newEmptiesAndShowsUntitled()
+{
+    QFETCH(QString, command);
+    Editor e;
+    // Already empty and untitled: still set again, and the focus goes to the text.
+    e.focusElsewhere();
+    e.run(command);
+    QCOMPARE(e.caption(), untitledCaption);
+    QCOMPARE(e.focus(), &e.text());
+
+    e.edit("never saved");
+    e.focusElsewhere();
+    e.run(command);
+    QCOMPARE(e.text().wholeText(), QByteArray());
+    QCOMPARE(e.caption(), untitledCaption);
+    QCOMPARE(e.focus(), &e.text());
+    QVERIFY(e.platform.messages.isEmpty());
+}
+
+void DocumentsTest::openTakesEveryByteUnchanged_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("toolbar, every kind of byte") << "Command3D23" << everyKindOfByte;
+    QTest::newRow("menu, every kind of byte") << "Open" << everyKindOfByte;
+    QTest::newRow("menu, empty file") << "Open" << QByteArray();
+    QTest::newRow("menu, a saved file keeps its notice") << "Open"
+                                                         << "<P>" + tail;
+}
+
+void DocumentsTest::openTakesEveryByteUnchanged()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, content);
+    const QString file = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(file, content));
+    Editor e;
+    e.edit("old text");
+    e.focusElsewhere();
+    e.platform.fileChoices.enqueue(file);
+    e.run(command);
+    QCOMPARE(e.text().wholeText(), content);
+    QCOMPARE(e.caption(), prefix + file);
+    QCOMPARE(e.focus(), &e.text());
+    QVERIFY(e.platform.messages.isEmpty());
+}
+
+void DocumentsTest::openOfTheNamedFileDoesNothing()
+{
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QString a = path(QStringLiteral("a.htm"));
+    const QByteArray edited = e->text().wholeText();
+    QCOMPARE(edited, QByteArray("file A\r\nunsaved"));
+
+    // The name the caption shows: nothing is read, nothing said, the focus stays.
+    QWidget *elsewhere = e->focusElsewhere();
+    e->open(a);
+    QCOMPARE(e->text().wholeText(), edited);
+    QCOMPARE(e->caption(), prefix + a);
+    QCOMPARE(e->focus(), elsewhere);
+
+    // Another spelling of the same file is another name, and is read.
+    const QString other = m_dir->path() + QStringLiteral("/./a.htm");
+    e->open(other);
+    QCOMPARE(e->text().wholeText(), QByteArray("file A\r\n"));
+    QCOMPARE(e->caption(), prefix + other);
+    QCOMPARE(e->focus(), &e->text());
+
+    // After New the caption names no file, so the same path reads it again.
+    e->open(a);
+    e->edit("changed again");
+    e->run(QStringLiteral("New"));
+    e->open(a);
+    QCOMPARE(e->text().wholeText(), QByteArray("file A\r\n"));
+    QCOMPARE(e->caption(), prefix + a);
+
+    // A file saved under a new name leaves the caption alone; that name is then read.
+    const QString saved = path(QStringLiteral("saved.htm"));
+    e->platform.fileChoices.enqueue(saved);
+    e->run(QStringLiteral("Command3D25"));
+    QCOMPARE(e->caption(), prefix + a);
+    e->open(saved);
+    QCOMPARE(e->text().wholeText(), "file A\r\n" + tail);
+    QCOMPARE(e->caption(), prefix + saved);
+    QVERIFY(e->platform.messages.isEmpty());
+}
+
+void DocumentsTest::openFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("dialog cancelled") << "cancel" << false;
+    QTest::newRow("missing file") << "missing" << false;
+    QTest::newRow("directory") << "directory" << false;
+    QTest::newRow("FIFO, returns at once") << "fifo" << true;
+    QTest::newRow("endless device") << "/dev/zero" << true;
+    QTest::newRow("read that fails") << "/proc/self/mem" << true;
+    QTest::newRow("larger than the text box takes") << "large" << true;
+}
+
+void DocumentsTest::openFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, warns);
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+
+    std::optional<QString> choice = path(kind);
+    if (kind == QLatin1String("cancel")) {
+        choice.reset();
+    } else if (kind == QLatin1String("directory")) {
+        choice = m_dir->path();
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(*choice).constData(), 0600), 0);
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        choice = kind;
+    } else if (kind == QLatin1String("large")) {
+        // Sparse: refused by its size before anything is read.
+        QFile f(*choice);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(DocumentBuffer::maximumLength() + 1));
+    }
+    e->focusElsewhere();
+    e->platform.fileChoices.enqueue(choice);
+    e->run(QStringLiteral("Open"));
+
+    QCOMPARE(describe(e->platform.messages), warns ? warning(openError, "Open Error") : QString());
+    QCOMPARE(e->text().wholeText(), before);
+    QCOMPARE(e->caption(), captionBefore);
+    QCOMPARE(e->focus(), &e->text());
+}
+
+void DocumentsTest::openOfUnreadableFileChangesNothing()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QString locked = path(QStringLiteral("locked.htm"));
+    QVERIFY(writeFile(locked, "secret"));
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+
+    e->focusElsewhere();
+    e->open(locked);
+    QVERIFY(e->platform.messages.isEmpty());
+    QCOMPARE(e->text().wholeText(), before);
+    QCOMPARE(e->caption(), captionBefore);
+    QCOMPARE(e->focus(), &e->text());
+}
+
+void DocumentsTest::savedFileHoldsExactBytes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("empty document, toolbar") << QByteArray() << "Command3D25";
+    QTest::newRow("empty document, menu") << QByteArray() << "SaveAs";
+    QTest::newRow("every kind of byte, menu") << everyKindOfByte << "SaveAs";
+    QTest::newRow("every kind of byte, close") << everyKindOfByte << "MnuFileClose";
+}
+
+void DocumentsTest::savedFileHoldsExactBytes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, command);
+    Editor e;
+    QVERIFY(e.text().setWholeText(text));
+    // No extension is added to the name chosen.
+    const QString file = path(QStringLiteral("page"));
+    e.platform.fileChoices.enqueue(file);
+    e.run(command);
+    QCOMPARE(readFile(file), text + "\r\n\r\n" + fileio::generatorNotice() + "\r\n");
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("page")});
+
+    // Read back and saved again: the old notice stays, then two empty lines, a new one.
+    e.open(file);
+    const QString again = path(QStringLiteral("again.htm"));
+    e.platform.fileChoices.enqueue(again);
+    e.run(QStringLiteral("Command3D25"));
+    const QByteArray notice = fileio::generatorNotice();
+    QCOMPARE(readFile(again), text + "\r\n\r\n" + notice + "\r\n\r\n\r\n" + notice + "\r\n");
+}
+
+void DocumentsTest::saveVariantsDiffer_data()
+{
+    // Every row starts from a.htm opened and changed, with the focus on a picture button
+    // the commands never focus (a toolbar click puts it on its own button). The file:
+    // "new" is written, "old" is left as it was, "none" never appears.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("closed");
+
+    const QString overwrite = question(QStringLiteral("Overwrite existing file?"));
+    const QString save = question(QStringLiteral("Save file before closing?"));
+    const QString failed = warning(writeWarning);
+    const QStringList none;
+
+    QTest::newRow("toolbar, cancelled") << "Command3D25"
+                                        << "cancel" << none << "old"
+                                        << "text" << false;
+    QTest::newRow("toolbar, new file") << "Command3D25"
+                                       << "new" << none << "new"
+                                       << "text" << false;
+    QTest::newRow("toolbar, existing file replaced unasked") << "Command3D25"
+                                                             << "existing" << none << "new"
+                                                             << "text" << false;
+    QTest::newRow("toolbar, write fails, warned") << "Command3D25"
+                                                  << "fails" << QStringList{failed} << "none"
+                                                  << "text" << false;
+
+    QTest::newRow("menu, cancelled") << "SaveAs"
+                                     << "cancel" << none << "old"
+                                     << "text" << false;
+    QTest::newRow("menu, new file") << "SaveAs"
+                                    << "new" << none << "new"
+                                    << "kept" << false;
+    QTest::newRow("menu, existing file, Yes") << "SaveAs"
+                                              << "existing" << QStringList{overwrite} << "new"
+                                              << "kept" << false;
+    QTest::newRow("menu, existing file, No") << "SaveAs"
+                                             << "existing No" << QStringList{overwrite} << "old"
+                                             << "kept" << false;
+    QTest::newRow("menu, the open file's own path asks")
+        << "SaveAs"
+        << "own path" << QStringList{overwrite} << "new"
+        << "kept" << false;
+    QTest::newRow("menu, write fails") << "SaveAs"
+                                       << "fails" << QStringList{failed} << "none"
+                                       << "kept" << false;
+
+    QTest::newRow("close, No") << "MnuFileClose"
+                               << "No" << QStringList{save} << "old"
+                               << "text" << true;
+    QTest::newRow("close, Yes, cancelled") << "MnuFileClose"
+                                           << "cancel" << QStringList{save} << "old"
+                                           << "text" << false;
+    QTest::newRow("close, Yes, new file") << "MnuFileClose"
+                                          << "new" << QStringList{save} << "new"
+                                          << "text" << true;
+    QTest::newRow("close, Yes, existing file replaced unasked")
+        << "MnuFileClose"
+        << "existing" << QStringList{save} << "new"
+        << "text" << true;
+    QTest::newRow("close, Yes, write fails") << "MnuFileClose"
+                                             << "fails" << QStringList{save, failed} << "none"
+                                             << "kept" << false;
+}
+
+void DocumentsTest::saveVariantsDiffer()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, situation);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, file);
+    QFETCH(QString, focus);
+    QFETCH(bool, closed);
+
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+
+    QString target = path(QStringLiteral("b.htm"));
+    if (situation == QLatin1String("existing") || situation == QLatin1String("existing No"))
+        QVERIFY(writeFile(target, "old B"));
+    if (situation == QLatin1String("own path"))
+        target = path(QStringLiteral("a.htm"));
+    if (situation == QLatin1String("fails"))
+        target = path(QStringLiteral("missing/b.htm"));
+    const QByteArray old = readFile(target);
+
+    if (command == QLatin1String("MnuFileClose"))
+        e->platform.answers.enqueue(situation == QLatin1String("No") ? MessageAnswer::No
+                                                                     : MessageAnswer::Yes);
+    if (situation == QLatin1String("existing No"))
+        e->platform.answers.enqueue(MessageAnswer::No);
+    if (situation != QLatin1String("No"))
+        e->platform.fileChoices.enqueue(situation == QLatin1String("cancel")
+                                            ? std::optional<QString>()
+                                            : std::optional<QString>(target));
+    QWidget *elsewhere = e->focusElsewhere();
+    e->run(command);
+
+    // After the Open of a.htm the dialog offers that path.
+    if (!e->platform.fileDialogs.isEmpty())
+        QCOMPARE(e->platform.fileDialogs.last().fileName, path(QStringLiteral("a.htm")));
+    QStringList shown;
+    for (const MessageRequest &m : e->platform.messages)
+        shown << describe({m});
+    QCOMPARE(shown, messages);
+    if (file == QLatin1String("new"))
+        QCOMPARE(readFile(target), before + tail);
+    else
+        QCOMPARE(readFile(target), old);
+    if (file == QLatin1String("none"))
+        QVERIFY(!QFileInfo::exists(target));
+
+    QWidget *expectedFocus = &e->text();
+    if (focus == QLatin1String("kept"))
+        expectedFocus =
+            command.startsWith(QLatin1String("Command3D")) ? e->button("Command3D25") : elsewhere;
+    QCOMPARE(e->focus(), expectedFocus);
+    QCOMPARE(e->text().wholeText(), closed ? QByteArray() : before);
+    QCOMPARE(e->caption(), closed ? untitledCaption : captionBefore);
+}
+
+void DocumentsTest::failedWritesKeepOldFileAndDocument_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("command");
+    // The limit inside the notice makes the last write the short one, which nothing
+    // after it would report.
+    for (const char *failure :
+         {"missing folder", "file-size limit", "file-size limit inside the notice", "full disk"})
+        for (const char *command : {"Command3D25", "SaveAs", "MnuFileClose"})
+            QTest::addRow("%s, %s", failure, command)
+                << QString::fromLatin1(failure) << QString::fromLatin1(command);
+}
+
+void DocumentsTest::failedWritesKeepOldFileAndDocument()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, command);
+
+    QString folder = m_dir->path();
+    if (failure == QLatin1String("missing folder")) {
+        folder += QStringLiteral("/missing");
+    } else if (failure == QLatin1String("full disk")) {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system for the full disk needs root");
+        folder = path(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("this machine does not let a small tmpfs be mounted for the full disk");
+        m_mounted = folder;
+    }
+    const QString target = folder + QStringLiteral("/page.htm");
+    const QByteArray old = "the old file, which must survive\r\n";
+    if (failure != QLatin1String("missing folder"))
+        QVERIFY(writeFile(target, old));
+
+    Editor e;
+    // Larger than the limit and than the small file system.
+    const QByteArray text = QByteArray(1 << 20, 'x');
+    QVERIFY(e.text().setWholeText(text));
+    const QString captionBefore = e.caption();
+    if (command == QLatin1String("MnuFileClose"))
+        e.platform.answers.enqueue(MessageAnswer::Yes);
+    e.platform.answers.enqueue(MessageAnswer::Yes); // "Overwrite existing file?"
+    e.platform.fileChoices.enqueue(target);
+    QWidget *elsewhere = e.focusElsewhere();
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (failure == QLatin1String("file-size limit"))
+            limit = std::make_unique<FileSizeLimit>(64 * 1024);
+        else if (failure == QLatin1String("file-size limit inside the notice"))
+            limit = std::make_unique<FileSizeLimit>(rlim_t(text.size()) + 3);
+        e.run(command);
+    }
+
+    QVERIFY(!e.platform.messages.isEmpty());
+    QCOMPARE(describe({e.platform.messages.last()}), warning(writeWarning));
+    if (failure == QLatin1String("missing folder"))
+        QVERIFY(!QFileInfo::exists(folder));
+    else
+        QCOMPARE(readFile(target), old);
+    // Nothing is left behind beside the file.
+    if (QFileInfo::exists(folder))
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("page.htm")});
+    QCOMPARE(e.text().wholeText(), text);
+    QCOMPARE(e.caption(), captionBefore);
+    QCOMPARE(e.focus(), command == QLatin1String("Command3D25") ? &e.text() : elsewhere);
+}
+
+void DocumentsTest::failedWriteInReadOnlyFolder_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("toolbar") << "Command3D25";
+    QTest::newRow("menu") << "SaveAs";
+    QTest::newRow("close") << "MnuFileClose";
+}
+
+void DocumentsTest::failedWriteInReadOnlyFolder()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    QFETCH(QString, command);
+    const QString folder = path(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString existing = folder + QStringLiteral("/page.htm");
+    const QString fresh = folder + QStringLiteral("/new.htm");
+    QVERIFY(writeFile(existing, "old"));
+    QCOMPARE(::chmod(QFile::encodeName(existing).constData(), 0444), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    for (const QString &target : {existing, fresh}) {
+        Editor e;
+        e.edit("text");
+        e.platform.answers << MessageAnswer::Yes << MessageAnswer::Yes;
+        e.platform.fileChoices.enqueue(target);
+        e.run(command);
+        QVERIFY(!e.platform.messages.isEmpty());
+        QCOMPARE(describe({e.platform.messages.last()}), warning(writeWarning));
+        QCOMPARE(e.text().wholeText(), QByteArray("text"));
+        QCOMPARE(e.caption(), untitledCaption);
+    }
+    QCOMPARE(readFile(existing), QByteArray("old"));
+    QVERIFY(!QFileInfo::exists(fresh));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("page.htm")});
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+}
+
+void DocumentsTest::exitAsksOnce_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes ends without asking about saving") << true;
+    QTest::newRow("No goes on unchanged") << false;
+}
+
+void DocumentsTest::exitAsksOnce()
+{
+    QFETCH(bool, yes);
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    e->platform.answers.enqueue(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    e->run(QStringLiteral("Exit"));
+    QCOMPARE(describe(e->platform.messages), question("Are you sure you want to exit?"));
+    QCOMPARE(e->window.isVisible(), !yes);
+    QCOMPARE(e->text().wholeText(), before);
+}
+
+void DocumentsTest::frameCloseAsksTheExitQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes closes") << true;
+    QTest::newRow("No keeps the window and the text") << false;
+}
+
+void DocumentsTest::frameCloseAsksTheExitQuestion()
+{
+    QFETCH(bool, yes);
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    e->platform.answers.enqueue(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    // What the frame's close button sends.
+    QCOMPARE(e->window.close(), yes);
+    QCOMPARE(describe(e->platform.messages), question("Are you sure you want to exit?"));
+    QCOMPARE(e->window.isVisible(), !yes);
+    QCOMPARE(e->text().wholeText(), before);
+    QCOMPARE(e->caption(), prefix + path(QStringLiteral("a.htm")));
+}
+
+void DocumentsTest::printHandsOverTheWholeDecodedText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("empty document still prints") << QByteArray() << QString();
+    QTest::newRow("UTF-8 with every line end") << QByteArray("<H1>K\xc3\xb6ln</H1>\r\nLF\nCR\r")
+                                               << QStringLiteral("<H1>Köln</H1>\r\nLF\nCR\r");
+    QTest::newRow("single-byte document")
+        << QByteArray("caf\xe9\r\n") << QStringLiteral("café\r\n");
+}
+
+void DocumentsTest::printHandsOverTheWholeDecodedText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, printed);
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    QVERIFY(e->text().setWholeText(bytes));
+    const QString captionBefore = e->caption();
+    e->run(QStringLiteral("Command3D24"));
+    QCOMPARE(e->platform.printed, QStringList{printed});
+    QVERIFY(e->platform.messages.isEmpty());
+    QCOMPARE(e->text().wholeText(), bytes);
+    QCOMPARE(e->caption(), captionBefore);
+    QCOMPARE(e->focus(), &e->text());
+}
+
+void DocumentsTest::printFailureWarns()
+{
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+    e->platform.printerAvailable = false;
+    e->run(QStringLiteral("Command3D24"));
+    QCOMPARE(describe(e->platform.messages), warning(QStringLiteral("Printing failed.")));
+    QCOMPARE(e->text().wholeText(), before);
+    QCOMPARE(e->caption(), captionBefore);
+    QCOMPARE(e->focus(), &e->text());
+}
+
+void DocumentsTest::printLayoutWrapsAndBreaksWithoutCutting()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    printer.setOutputFileName(pdf);
+    const PageMetrics metrics = metricsOf(printer);
+    QVERIFY(metrics.linesPerPage > 10 && metrics.charsPerLine > 10);
+
+    // A line of words several lines wide, then enough short lines for a third page
+    // (each page's share set in the middle of a page, away from rounding at its end).
+    QStringList words;
+    for (int i = 1; i <= 300; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QString longLine = words.join(QLatin1Char(' '));
+    QStringList lines;
+    const int shortLines = metrics.linesPerPage * 2;
+    for (int i = 1; i <= shortLines; ++i)
+        lines << QStringLiteral("line%1").arg(i);
+    QVERIFY(QtPlatform::printOn(printer, QStringLiteral("begin\r\n") + longLine +
+                                             QStringLiteral("\r\n") + lines.join("\r\n") +
+                                             QStringLiteral("\r\n")));
+
+    int code = -1;
+    const QString boxes =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"}, &code);
+    QCOMPARE(code, 0);
+    const QRegularExpression pageRe(
+        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    const QRegularExpression wordRe(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QStringList found;
+    QSet<QString> longLineRows;
+    int pages = 0;
+    for (const QString &chunk : boxes.split(QStringLiteral("</page>"))) {
+        const QRegularExpressionMatch page = pageRe.match(chunk);
+        if (!page.hasMatch())
+            continue;
+        ++pages;
+        const double width = page.captured(1).toDouble();
+        const double height = page.captured(2).toDouble();
+        for (auto it = wordRe.globalMatch(chunk); it.hasNext();) {
+            const QRegularExpressionMatch w = it.next();
+            // Inside the page: nothing is cut off at the right or the bottom.
+            QVERIFY2(w.captured(3).toDouble() <= width && w.captured(4).toDouble() <= height,
+                     qPrintable(w.captured(5)));
+            found << w.captured(5);
+            if (w.captured(5).startsWith(QLatin1Char('w')))
+                longLineRows.insert(QString::number(pages) + w.captured(2));
+        }
+    }
+    QCOMPARE(found, QStringList{QStringLiteral("begin")} + words + lines);
+    // The long line is wrapped over several printed lines.
+    const int wrapped = int(longLineRows.size());
+    QVERIFY2(wrapped >= 3, qPrintable(QString::number(wrapped)));
+    QCOMPARE(pages, 3);
+    QCOMPARE(pdfPages(pdf), 3);
+}
+
+void DocumentsTest::printsOnRealPrinter_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<double>("pagesWorth"); // of lines; 0 for one short line
+    QTest::addColumn<int>("pages");
+    QTest::newRow("empty document") << "empty" << 0.0 << 1;
+    QTest::newRow("one line") << "short" << 0.0 << 1;
+    QTest::newRow("a line one and a half pages long") << "long line" << 1.5 << 2;
+    QTest::newRow("two and a half pages of lines") << "lines" << 2.5 << 3;
+}
+
+void DocumentsTest::printsOnRealPrinter()
+{
+    QFETCH(QString, content);
+    QFETCH(double, pagesWorth);
+    QFETCH(int, pages);
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.printerName() != pdfQueue)
+        QSKIP("the default printer is not the PDF printer of scripts/printer.sh (as root, "
+              "scripts/test.sh starts it); nothing is sent to a real printer");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("lpstat")).isEmpty())
+        QSKIP("pdfinfo or lpstat is not installed");
+
+    QPrinter printer(info, QPrinter::HighResolution);
+    const PageMetrics metrics = metricsOf(printer);
+    QByteArray bytes;
+    if (content == QLatin1String("short"))
+        bytes = "<H1>Printed</H1>\r\n";
+    else if (content == QLatin1String("long line"))
+        bytes = QByteArray(int(metrics.charsPerLine * metrics.linesPerPage * pagesWorth), 'x');
+    else if (content == QLatin1String("lines"))
+        bytes = numberedLines(int(metrics.linesPerPage * pagesWorth));
+
+    auto completedJobs = [] {
+        const QString out = run(QStringLiteral("lpstat"), {"-W", "completed", "-o", pdfQueue});
+        QSet<QString> ids;
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            ids.insert(line.section(QLatin1Char(' '), 0, 0));
+        return ids;
+    };
+    const QSet<QString> before = completedJobs();
+
+    RealPrinterPlatform platform;
+    MainForm window(platform);
+    window.show();
+    QVERIFY(window.text1()->setWholeText(bytes));
+    QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
+                      Qt::LeftButton);
+    QCOMPARE(describe(platform.messages), QString());
+
+    // The job must complete; the time limit is only there so a lost job fails the test.
+    QSet<QString> added;
+    QTRY_VERIFY_WITH_TIMEOUT((added = completedJobs() - before).size() == 1, 120000);
+    const QString id = added.values().first().section(QLatin1Char('-'), -1);
+    QString pdf;
+    QTRY_VERIFY_WITH_TIMEOUT(!(pdf =
+                                   [&] {
+                                       const QStringList files = QDir(pdfFolder).entryList(
+                                           {QStringLiteral("*job_%1.pdf").arg(id)}, QDir::Files);
+                                       return files.isEmpty()
+                                                  ? QString()
+                                                  : QDir(pdfFolder).filePath(files.first());
+                                   }())
+                                  .isEmpty(),
+                             30000);
+    QCOMPARE(pdfPages(pdf), pages);
+    QFile::remove(pdf);
+}
+
+void DocumentsTest::printRefusedByRealQueueWarns()
+{
+    if (QPrinterInfo::defaultPrinter().printerName() != pdfQueue)
+        QSKIP("the default printer is not the PDF printer of scripts/printer.sh (as root, "
+              "scripts/test.sh starts it)");
+    int code = -1;
+    run(QStringLiteral("cupsreject"), {pdfQueue}, &code);
+    if (code != 0)
+        QSKIP("this user may not make the PDF printer refuse jobs");
+    RealPrinterPlatform platform;
+    MainForm window(platform);
+    window.show();
+    QVERIFY(window.text1()->setWholeText("refused"));
+    QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
+                      Qt::LeftButton);
+    run(QStringLiteral("cupsaccept"), {pdfQueue});
+    QCOMPARE(describe(platform.messages), warning(QStringLiteral("Printing failed.")));
+    QCOMPARE(window.text1()->wholeText(), QByteArray("refused"));
+}
+
+QTEST_MAIN(DocumentsTest)
+#include "tst_documents.moc"
