@@ -1,0 +1,2 @@
+# The insert dialogs (hyperlink, graphic, anchor, address) and the conventions they share.
+tapestrel_add_test(tst_dialogs tst_dialogs.cpp)
