@@ -5,21 +5,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
 
-# A private X server and window manager for the end-to-end tests.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/tmp/tapestrel-xvfb.log 2>&1 &
+root=$(pwd)
+
+# A private X server and window manager for the end-to-end tests. Xvfb picks a display
+# number nobody uses and writes it out.
+logs=$(mktemp -d /tmp/tapestrel-test.XXXXXX)
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$logs/display" 2>"$logs/xvfb.log" &
 xvfb=$!
 cleanup() {
     kill "${wm:-}" "$xvfb" 2>/dev/null || true
-    [[ -n "${cups_started:-}" ]] && scripts/printer.sh stop || true
+    if [[ -n "${cups_started:-}" ]]; then "$root/scripts/printer.sh" stop || true; fi
 }
 trap cleanup EXIT
+for _ in $(seq 100); do
+    [[ -s "$logs/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$logs/display" ]] || { echo "Xvfb did not start: see $logs/xvfb.log" >&2; exit 1; }
+display=:$(head -n1 "$logs/display")
+DISPLAY=$display openbox >"$logs/openbox.log" 2>&1 &
+wm=$!
 for _ in $(seq 50); do
     DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
     sleep 0.1
 done
-DISPLAY=$display openbox >/tmp/tapestrel-openbox.log 2>&1 &
-wm=$!
 export TAPESTREL_TEST_DISPLAY=$display
 
 # A PDF printer as the default, where this user may set one up.
