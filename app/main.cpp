@@ -1,9 +1,11 @@
+#include "document/documentfiles.h"
 #include "main/commandline.h"
 #include "main/mainform.h"
 #include "ui/qtplatform.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,5 +34,9 @@ int main(int argc, char *argv[])
     QtPlatform platform;
     MainForm window(platform);
     window.show();
+    // Opened once the window is up, as if File > Open had been given the path.
+    if (!request.file.isEmpty())
+        QTimer::singleShot(0, &window,
+                           [&window, &request] { window.files()->openPath(request.file); });
     return app.exec();
 }

@@ -1,7 +1,10 @@
 // The main window at home on a desktop: HTML colouring in Text1 (no byte changed, one font,
 // readable, off for large documents), the text box's context menu, and files opened from
 // outside (dropped on the window, or named on the command line).
+#include "document/commondialog.h"
+#include "document/documentfiles.h"
 #include "fakeplatform.h"
+#include "main/filedrop.h"
 #include "main/mainform.h"
 #include "main/textmenu.h"
 #include "ui/documentbuffer.h"
@@ -9,8 +12,11 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +91,47 @@ std::set<int> stylesUsed(DocumentBuffer &text)
     return used;
 }
 
+// What the user sees of an open attempt: the caption, the text, the messages, the name the
+// file dialog offers next, and whether Text1 has the focus.
+struct Outcome {
+    QString caption;
+    QByteArray text;
+    QStringList messages;
+    QString dialogName;
+    bool textFocused = false;
+    bool operator==(const Outcome &) const = default;
+};
+
+char *toString(const Outcome &o)
+{
+    return qstrdup(QStringLiteral("caption %1, %2 bytes, messages [%3], dialog name %4, %5")
+                       .arg(o.caption)
+                       .arg(o.text.size())
+                       .arg(o.messages.join(QLatin1String(" | ")), o.dialogName,
+                            QLatin1String(o.textFocused ? "focus in Text1" : "focus elsewhere"))
+                       .toLocal8Bit()
+                       .constData());
+}
+
+Outcome outcomeOf(MainForm &form, const FakePlatform &platform)
+{
+    Outcome o;
+    o.caption = form.windowTitle();
+    o.text = form.text1()->wholeText();
+    for (const MessageRequest &m : platform.messages)
+        o.messages << QStringLiteral("%1 / %2 / %3").arg(m.title, m.text).arg(int(m.icon));
+    o.dialogName = form.files()->fileDialog()->fileName();
+    o.textFocused = form.focusWidget() == form.text1();
+    return o;
+}
+
+QMimeData *urls(const QList<QUrl> &list)
+{
+    auto *data = new QMimeData;
+    data->setUrls(list);
+    return data;
+}
+
 // Colours the whole document now, as scrolling through all of it would.
 void colourAll(DocumentBuffer &text)
 {
@@ -120,6 +167,15 @@ private slots:
     void colouringShowsEachConstruct();
     void everyStyleKeepsTheOneFontThroughFontSteps();
     void colouringIsOffAboveTheLimit();
+
+    void openingAPathIsOpen_data();
+    void openingAPathIsOpen();
+    void droppedFileIsOpened_data();
+    void droppedFileIsOpened();
+    void otherDropsOpenNothing_data();
+    void otherDropsOpenNothing();
+    void droppedTextIsInserted_data();
+    void droppedTextIsInserted();
 
     void textMenuOffersTheEditCommands_data();
     void textMenuOffersTheEditCommands();
@@ -257,6 +313,173 @@ void TestDesktop::colouringIsOffAboveTheLimit()
         for (int style : {0, int(Sci::STYLE_DEFAULT), int(QsciLexerHTML::Tag)})
             QVERIFY2(styleValue(text(), Sci::SCI_STYLEGETSIZEFRACTIONAL, style) == 1275, at);
     }
+}
+
+void TestDesktop::openingAPathIsOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // written to the file when not empty
+    QTest::addColumn<bool>("namedInCaption");
+    QTest::addColumn<bool>("opens");
+
+    QByteArray odd = samplePage(false);
+    odd.append("\n\r last line without end");
+    QTest::newRow("file with every kind of byte") << "page one.htm" << odd << false << true;
+    QTest::newRow("missing file") << "missing.htm" << QByteArray() << false << false;
+    QTest::newRow("the file the caption names")
+        << "shown.htm" << QByteArray("<P>changed on disk") << true << false;
+    QTest::newRow("a folder") << "folder" << QByteArray() << false << false;
+}
+
+// Opening a path from outside the file dialog (the command line, a drop) does what Open
+// does when its dialog returns that path: a window opened each way ends up the same.
+void TestDesktop::openingAPathIsOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, namedInCaption);
+    QFETCH(bool, opens);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    if (name == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(name));
+
+    const QByteArray before = "<P>unsaved work";
+    auto prepare = [&](MainForm &form) {
+        QVERIFY(form.text1()->setWholeText(before));
+        form.files()->showName(namedInCaption ? path : DocumentFiles::untitled());
+        form.findChild<QWidget *>(QStringLiteral("Command3D22"))->setFocus();
+    };
+
+    FakePlatform viaDialogPlatform;
+    MainForm viaDialog(viaDialogPlatform);
+    viaDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viaDialog));
+    prepare(viaDialog);
+    viaDialogPlatform.fileChoices.enqueue(path);
+    viaDialog.findChild<QAction *>(QStringLiteral("Open"))->trigger();
+
+    prepare(*m_form);
+    m_form->files()->openPath(path);
+
+    const Outcome outcome = outcomeOf(*m_form, *m_fake);
+    QCOMPARE(outcome, outcomeOf(viaDialog, viaDialogPlatform));
+    QCOMPARE(outcome.text, opens ? content : before);
+    QCOMPARE(outcome.caption, DocumentFiles::captionPrefix() +
+                                  (opens || namedInCaption ? path : DocumentFiles::untitled()));
+    QCOMPARE(outcome.dialogName, path);
+}
+
+void TestDesktop::droppedFileIsOpened_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("on the text") << "Text1";
+    QTest::newRow("on a button") << "MainForm";
+}
+
+// A file manager's drag of one file is taken on the text and on the rest of the window,
+// and the drop opens the file as Open would.
+void TestDesktop::droppedFileIsOpened()
+{
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dropped page.htm"));
+    const QByteArray content = samplePage(false);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QWidget *on =
+        target == QLatin1String("Text1") ? text().viewport() : static_cast<QWidget *>(m_form.get());
+    // The drag finds its way to these widgets on a real desktop.
+    QVERIFY(on->acceptDrops());
+
+    std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(path)}));
+    data->setText(path); // file managers offer the path as text too
+    const QPoint at(30, 30);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                          Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &drop);
+    QVERIFY(drop.isAccepted());
+
+    QTRY_COMPARE(m_form->windowTitle(), DocumentFiles::captionPrefix() + path);
+    QCOMPARE(text().wholeText(), content);
+    QCOMPARE(m_fake->messages.size(), 0);
+}
+
+void TestDesktop::otherDropsOpenNothing_data()
+{
+    QTest::addColumn<QList<QUrl>>("list");
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm")),
+                                              QUrl::fromLocalFile(QStringLiteral("/tmp/b.htm"))};
+    QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("http://example.com/"))};
+}
+
+// Only one local file is opened; the window refuses other lists of addresses.
+void TestDesktop::otherDropsOpenNothing()
+{
+    QFETCH(QList<QUrl>, list);
+    QVERIFY(text().setWholeText("<P>kept"));
+    std::unique_ptr<QMimeData> data(urls(list));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form.get(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form.get(), &drop);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->windowTitle(), DocumentFiles::captionPrefix() + DocumentFiles::untitled());
+    QCOMPARE(text().wholeText(), QByteArray("<P>kept"));
+}
+
+void TestDesktop::droppedTextIsInserted_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::newRow("UTF-8 document") << QByteArray("<P>kept") << QString::fromUtf8("<B>\u03c0 x</B>")
+                                    << QByteArray("<B>\xcf\x80 x</B>");
+    // A character the single-byte mode cannot hold becomes a character reference.
+    QTest::newRow("single-byte document")
+        << QByteArray("<P>caf\xe9") << QString::fromUtf8("\u03c0 and \u00e9")
+        << QByteArray("&#960; and \xe9");
+    QTest::newRow("lines of text")
+        << QByteArray("<P>kept") << QStringLiteral("one\ntwo") << QByteArray("one\r\ntwo");
+}
+
+// Text dragged from another program goes into the text where it is dropped, as in a text
+// box; the window's file handling leaves it alone.
+void TestDesktop::droppedTextIsInserted()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, dropped);
+    QFETCH(QByteArray, inserted);
+    QVERIFY(text().setWholeText(document));
+    QMimeData data;
+    data.setText(dropped);
+    const QPoint at(2, text().SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL) / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text().viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text().viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text().viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCoreApplication::processEvents();
+    QCOMPARE(text().wholeText(), inserted + document);
+    QCOMPARE(m_form->windowTitle(), DocumentFiles::captionPrefix() + DocumentFiles::untitled());
 }
 
 void TestDesktop::textMenuOffersTheEditCommands_data()

@@ -2,6 +2,8 @@
 // answers to --version, --help and an unknown option.
 #include "main/commandline.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@ private slots:
     void programAnswersWithoutWindow();
     void programWithoutOptionKeepsRunning_data();
     void programWithoutOptionKeepsRunning();
+    void programOpensTheNamedFile();
 };
 
 void TestCommandLine::parseGivesRequest_data()
@@ -154,6 +157,59 @@ void TestCommandLine::programWithoutOptionKeepsRunning()
     QVERIFY2(!program.waitForFinished(3000),
              qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
+namespace {
+
+// The captions of the windows that process shows on display.
+QStringList windowNames(const QString &display, qint64 pid)
+{
+    QProcess search;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    search.setProcessEnvironment(environment);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
+                  QStringLiteral("--name"), QStringLiteral("."), QStringLiteral("getwindowname"),
+                  QStringLiteral("%@")});
+    if (!search.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(search.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// On a real display: "tapestrel page.htm" started in the file's folder shows the file's full
+// path in the caption, as Open does.
+void TestCommandLine::programOpensTheNamedFile()
+{
+    const QString display = qEnvironmentVariable("TAPESTREL_TEST_DISPLAY");
+    if (display.isEmpty())
+        QSKIP("needs the X display that scripts/test.sh provides (TAPESTREL_TEST_DISPLAY)");
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("named page.htm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<HTML>\r\n<P>named on the command line\r\n</HTML>\r\n");
+    file.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(TAPESTREL_BINARY), {QStringLiteral("named page.htm")});
+    QVERIFY(program.waitForStarted());
+    const QString caption = QStringLiteral("HTML Tapestrel 2.0 - ") + path;
+    QTRY_VERIFY_WITH_TIMEOUT(windowNames(display, program.processId()).contains(caption), 30000);
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();

@@ -26,6 +26,8 @@ public:
     std::optional<QString> show(Platform &platform, QWidget *parent, FileDialogKind kind);
 
     QString fileName() const { return m_fileName; }
+    // A path opened without the dialog, to be offered next time like a chosen one.
+    void setFileName(const QString &path) { m_fileName = path; }
     QString filter() const { return m_filter; }
     int filterIndex() const { return m_filterIndex; }
 

@@ -73,7 +73,13 @@ void DocumentFiles::open()
         focusBuffer();
         return;
     }
-    const QString path = *chosen;
+    openPath(*chosen);
+}
+
+void DocumentFiles::openPath(const QString &path)
+{
+    // The path is offered the next time the dialog shows, as one chosen in it is.
+    m_dialog->setFileName(path);
     // The document the caption names is never read again over itself; the test is on the
     // exact strings, so another spelling of the same path counts as another file.
     if (captionPrefix() + path == m_window->windowTitle())

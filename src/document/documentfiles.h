@@ -28,6 +28,9 @@ public:
 
     void newDocument();
     void open();
+    // Open for a path that came from elsewhere than the dialog (named on the command line,
+    // dropped on the window): everything Open does once its dialog has returned the path.
+    void openPath(const QString &path);
     void saveAsToolbar();
     void saveAsMenu();
     void close();

@@ -10,6 +10,7 @@
 #include "lists/bulleted.h"
 #include "lists/descriptive.h"
 #include "lists/numbered.h"
+#include "filedrop.h"
 #include "mainlayout.h"
 #include "textmenu.h"
 #include "ui/documentbuffer.h"
@@ -103,6 +104,8 @@ MainForm::MainForm(Platform &platform, QWidget *parent) : QMainWindow(parent), m
     buildMenus();
     bindButtons();
     textmenu::install(this, *m_text1, platform);
+    new FileDrop(this, m_text1->viewport(),
+                 [this](const QString &path) { m_files->openPath(path); });
 
     const QSize screen = platform.screenSizeTwips();
     applyLayout(screen.width(), screen.height());

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -403,6 +404,13 @@ bool DocumentBuffer::focusNextPrevChild(bool next)
 {
     // The component keeps Tab for itself; here it moves the focus like in any other control.
     return QWidget::focusNextPrevChild(next);
+}
+
+QByteArray DocumentBuffer::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    const QByteArray bytes = QsciScintilla::fromMimeData(source, rectangular);
+    // The component would put "?" for each character the single-byte mode cannot hold.
+    return isUtf8() ? bytes : encode(source->text());
 }
 
 bool DocumentBuffer::eventFilter(QObject *watched, QEvent *e)

@@ -73,6 +73,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    // Text dragged in from another program, encoded in the buffer's mode like typed text.
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
     // Gives the text box a plain widget interface while no assistive technology listens.
