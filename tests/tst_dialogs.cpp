@@ -406,7 +406,6 @@ void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise()
     // No push button is the default: nothing answers Enter for the whole window.
     for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
         QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
-        QVERIFY(!b->isDefault());
     }
 }
 
