@@ -8,14 +8,19 @@
 #include "document/fileio.h"
 #include "fakeplatform.h"
 #include "main/mainform.h"
+#include "testutil.h"
 #include "ui/documentbuffer.h"
 #include "ui/qtplatform.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -217,6 +222,8 @@ private slots:
     void stateTable_data();
     void stateTable();
     void fileDialogIsSetAgainAndOffersTheLastPath();
+    void realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data();
+    void realFileDialogShowsTheTypesAndAllFilesMatchesEveryName();
 
     void newEmptiesAndShowsUntitled_data();
     void newEmptiesAndShowsUntitled();
@@ -226,6 +233,7 @@ private slots:
     void openFailures_data();
     void openFailures();
     void openOfUnreadableFileChangesNothing();
+    void openWhenMemoryRunsOutWarns();
 
     void savedFileHoldsExactBytes_data();
     void savedFileHoldsExactBytes();
@@ -418,6 +426,71 @@ void DocumentsTest::fileDialogIsSetAgainAndOffersTheLastPath()
     QCOMPARE(e.window.findChild<CommonDialog *>(QStringLiteral("CMDialog1"))->fileName(), b);
 }
 
+void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Open") << int(FileDialogKind::Open);
+    QTest::newRow("Save As") << int(FileDialogKind::SaveAs);
+}
+
+void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName()
+{
+    QFETCH(int, kind);
+    for (const char *name : {"a.txt", "b.htm", "README"})
+        QVERIFY(writeFile(path(QString::fromLatin1(name)), "x"));
+    QtPlatform platform;
+    FileDialogRequest request;
+    request.kind = FileDialogKind(kind);
+    request.filter = typeList;
+    request.initialType = 2;
+    request.fileName = path(QStringLiteral("a.txt"));
+
+    auto listed = [](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        QStringList names;
+        for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+            names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    std::optional<QString> chosen;
+    QStringList types, txtOnly, all;
+    QString offered, current;
+    bool saving = false;
+    const bool shown = testutil::withModal(
+        [&] { chosen = platform.fileDialog(nullptr, request); },
+        [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("CMDialog1"));
+            saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(combo);
+            for (int i = 0; i < combo->count(); ++i)
+                types << combo->itemText(i);
+            current = combo->currentText();
+            offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            QTRY_VERIFY((txtOnly = listed(dialog)).contains(QStringLiteral("a.txt")));
+            emit combo->activated(0);
+            QTRY_COMPARE((all = listed(dialog)).size(), 3);
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(QStringLiteral("README"));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+    QVERIFY(shown);
+    QCOMPARE(saving, request.kind == FileDialogKind::SaveAs);
+    // Each type as the list describes it; "All Files" also lists names without a dot.
+    QCOMPARE(types,
+             (QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files (*.txt)"),
+                          QStringLiteral("HTML Files (*.htm)")}));
+    QCOMPARE(current, QStringLiteral("Text Files (*.txt)"));
+    QCOMPARE(offered, QStringLiteral("a.txt"));
+    QCOMPARE(txtOnly, QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(all, (QStringList{QStringLiteral("README"), QStringLiteral("a.txt"),
+                               QStringLiteral("b.htm")}));
+    QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("README"))));
+}
+
 void DocumentsTest::newEmptiesAndShowsUntitled_data()
 {
     QTest::addColumn<QString>("command");
@@ -573,6 +646,42 @@ void DocumentsTest::openOfUnreadableFileChangesNothing()
     e->focusElsewhere();
     e->open(locked);
     QVERIFY(e->platform.messages.isEmpty());
+    QCOMPARE(e->text().wholeText(), before);
+    QCOMPARE(e->caption(), captionBefore);
+    QCOMPARE(e->focus(), &e->text());
+}
+
+void DocumentsTest::openWhenMemoryRunsOutWarns()
+{
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+    const qint64 size = qint64(128) << 20;
+    const QString big = path(QStringLiteral("big.htm"));
+    {
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'x');
+        for (qint64 i = 0; i < size; i += block.size())
+            QVERIFY(f.write(block) == block.size());
+    }
+    e->focusElsewhere();
+    e->platform.fileChoices.enqueue(big);
+    {
+        // Less room left than the file needs: the read runs out of memory, cleanly.
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const qint64 used = statm.readAll().split(' ').value(0).toLongLong() * ::getpagesize();
+        rlimit old{};
+        ::getrlimit(RLIMIT_AS, &old);
+        rlimit limit = old;
+        limit.rlim_cur = rlim_t(used + size / 2);
+        QCOMPARE(::setrlimit(RLIMIT_AS, &limit), 0);
+        e->run(QStringLiteral("Open"));
+        ::setrlimit(RLIMIT_AS, &old);
+    }
+    QCOMPARE(describe(e->platform.messages), warning(openError, "Open Error"));
     QCOMPARE(e->text().wholeText(), before);
     QCOMPARE(e->caption(), captionBefore);
     QCOMPARE(e->focus(), &e->text());

@@ -51,8 +51,11 @@ ReadStatus readAll(int fd, qint64 size, qint64 maximumSize, QByteArray &out)
 {
     try {
         QByteArray data;
-        // One byte beyond the size, so the end of the file shows without growing.
-        data.resize(qsizetype(qMin(size, maximumSize) + 1));
+        // One byte beyond the size, so the end of the file shows without growing. Reserved
+        // first: a plain resize would round the block up to the next power of two.
+        const qsizetype initial = qsizetype(qMin(size, maximumSize) + 1);
+        data.reserve(initial);
+        data.resize(initial);
         qint64 filled = 0;
         for (;;) {
             if (filled == data.size()) {

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -212,7 +213,16 @@ qint64 DocumentBuffer::length() const
 
 qint64 DocumentBuffer::maximumLength()
 {
-    return qint64(1) << 30;
+    // The component's ordinary document counts positions in 32 bits, and taking in a file
+    // holds about three bytes of memory per byte of text for a moment (the bytes read, the
+    // text and its style bytes): 1 GiB, or an eighth of the memory where there is less.
+    static const qint64 limit = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        const qint64 gib = qint64(1) << 30;
+        return pages > 0 && pageSize > 0 ? qMin(gib, qint64(pages) * pageSize / 8) : gib;
+    }();
+    return limit;
 }
 
 bool DocumentBuffer::setWholeText(const QByteArray &bytes)
