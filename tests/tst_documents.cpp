@@ -1030,7 +1030,7 @@ void DocumentsTest::printFailureWarns()
     const QString captionBefore = e->caption();
     e->platform.printerAvailable = false;
     e->run(QStringLiteral("Command3D24"));
-    QCOMPARE(describe(e->platform.messages), warning(QStringLiteral("Printing failed.")));
+    QCOMPARE(describe(e->platform.messages), warning(QStringLiteral("The document could not be printed.")));
     QCOMPARE(e->text().wholeText(), before);
     QCOMPARE(e->caption(), captionBefore);
     QCOMPARE(e->focus(), &e->text());
@@ -1184,7 +1184,7 @@ void DocumentsTest::printRefusedByRealQueueWarns()
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     run(QStringLiteral("cupsaccept"), {pdfQueue});
-    QCOMPARE(describe(platform.messages), warning(QStringLiteral("Printing failed.")));
+    QCOMPARE(describe(platform.messages), warning(QStringLiteral("The document could not be printed.")));
     QCOMPARE(window.text1()->wholeText(), QByteArray("refused"));
 }
 

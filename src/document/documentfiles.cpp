@@ -167,7 +167,7 @@ void DocumentFiles::close()
 void DocumentFiles::print()
 {
     if (!m_platform.printText(m_buffer->decode(m_buffer->wholeText())))
-        warn(QStringLiteral("Printing failed."));
+        warn(QStringLiteral("The document could not be printed."));
     focusBuffer();
 }
 
