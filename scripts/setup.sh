@@ -8,7 +8,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-
           libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb openbox xdotool x11-utils imagemagick poppler-utils util-linux
-               desktop-file-utils appstream)
+               desktop-file-utils appstream dpkg-dev)
     if [[ $(id -u) -eq 0 ]]; then
         packages+=(cups cups-bsd cups-client printer-driver-cups-pdf)
     fi

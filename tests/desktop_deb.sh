@@ -10,8 +10,10 @@ skip() {
     exit 77
 }
 [[ $(id -u) -eq 0 ]] || skip "installing a package needs root"
-command -v apt-get >/dev/null && command -v dpkg-shlibdeps >/dev/null ||
-    skip "apt-get and dpkg-shlibdeps are needed"
+for tool in apt-get dpkg-deb dpkg-shlibdeps cpack; do
+    command -v "$tool" >/dev/null ||
+        { echo "FAIL: $tool is missing (scripts/setup.sh --test installs it)" >&2; exit 1; }
+done
 if dpkg-query -W -f='${Status}' tapestrel 2>/dev/null | grep -q "install ok installed"; then
     skip "a tapestrel package is installed already; it is left alone"
 fi
@@ -30,6 +32,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 
 (cd "$build" && cpack -G DEB -B "$tmp/package") >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log" >&2; exit 1; }
