@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char *argv[])
 {
+    // A write past the user's file size limit (ulimit -f) must fail with an error the save
+    // can report, not end the program and lose the unsaved text.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(commandline::programName));
     QApplication::setApplicationVersion(QLatin1String(commandline::programVersion));

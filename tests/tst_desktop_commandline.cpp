@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using commandline::Action;
 
 class TestCommandLine : public QObject {
@@ -24,7 +26,12 @@ class TestCommandLine : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_runtime.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        // The program is started with SIGXFSZ at its default, whatever this test inherited.
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
     void parseGivesRequest_data();
     void parseGivesRequest();
     void programAnswersWithoutWindow_data();
@@ -146,8 +153,26 @@ void TestCommandLine::programWithoutOptionKeepsRunning_data()
     QTest::newRow("missing file") << QStringList{"/nowhere/missing.htm"};
 }
 
+namespace {
+
+// Whether the process ignores SIGXFSZ, from the SigIgn mask in /proc/<pid>/status.
+bool ignoresFileSizeSignal(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGXFSZ - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
 // With no option the window opens and the program waits for the user, also when the file
-// to open is missing (Open ends silently then).
+// to open is missing (Open ends silently then). It ignores SIGXFSZ, so a save past the
+// user's file size limit fails with a warning instead of ending the program.
 void TestCommandLine::programWithoutOptionKeepsRunning()
 {
     QFETCH(QStringList, arguments);
@@ -157,6 +182,7 @@ void TestCommandLine::programWithoutOptionKeepsRunning()
     QVERIFY2(!program.waitForFinished(3000),
              qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    QVERIFY(ignoresFileSizeSignal(program.processId()));
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();
