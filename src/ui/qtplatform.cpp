@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -12,7 +14,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTextLayout>
+
+#include <algorithm>
 
 #include <dlfcn.h>
 
@@ -30,6 +35,18 @@ MessageAnswer QtPlatform::message(QWidget *parent, const MessageRequest &request
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
+    }
+    // A short question would make the box narrower than its title bar needs, and the
+    // window manager would cut the title short. The box takes no minimum width of its own,
+    // so a spacer under everything holds it open for the title (drawn in a bold face by
+    // most window managers) and the title bar's buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(request.title);
+        const int width = std::max(260, titleWidth + 120);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     const int answer = box.exec();
     if (request.buttons == MessageButtons::Ok)
