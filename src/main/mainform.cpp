@@ -7,10 +7,10 @@
 #include "dialogs/linkgraph.h"
 #include "dialogs/linktext.h"
 #include "document/documentfiles.h"
+#include "filedrop.h"
 #include "lists/bulleted.h"
 #include "lists/descriptive.h"
 #include "lists/numbered.h"
-#include "filedrop.h"
 #include "mainlayout.h"
 #include "textmenu.h"
 #include "ui/documentbuffer.h"
@@ -90,6 +90,43 @@ QIcon picture(const char *file)
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)));
 }
 
+// The layout gives the window's outer rectangle, title bar and borders included, but a
+// window's size is that of its inside. Once the window manager has framed the window and
+// the frame's size is known, this shrinks the window by the frame, once, so the whole
+// window with its frame covers the rectangle. Without a frame nothing changes.
+class FrameFit : public QObject {
+public:
+    FrameFit(QWidget *window, const QRect &outer)
+        : QObject(window), m_window(window), m_outer(outer)
+    {
+        setObjectName(QStringLiteral("frameFit"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_window && m_window->isVisible() &&
+            (e->type() == QEvent::Expose || e->type() == QEvent::Move ||
+             e->type() == QEvent::WindowActivate)) {
+            const QRect frame = m_window->frameGeometry();
+            const QRect inside = m_window->geometry();
+            if (frame != inside) {
+                const QSize margins = frame.size() - inside.size();
+                m_window->resize(m_outer.size() - margins);
+                m_window->move(m_outer.topLeft());
+                deleteLater();
+                m_window->removeEventFilter(this);
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QWidget *m_window;
+    QRect m_outer;
+};
+
 } // namespace
 
 MainForm::MainForm(Platform &platform, QWidget *parent) : QMainWindow(parent), m_platform(platform)
@@ -162,8 +199,8 @@ void MainForm::buildControls()
     const struct {
         const char *name;
         bool dark;
-    } lines[] = {{"Line1", true},  {"Line2", true},  {"Line3", false}, {"Line4", false},
-                 {"Line5", true},  {"Line6", false}, {"Line7", false}, {"Line8", true}};
+    } lines[] = {{"Line1", true}, {"Line2", true},  {"Line3", false}, {"Line4", false},
+                 {"Line5", true}, {"Line6", false}, {"Line7", false}, {"Line8", true}};
     for (const auto &line : lines)
         new DrawnLine(QString::fromLatin1(line.name),
                       line.dark ? colours::darkGrey() : colours::white(), m_surface);
@@ -179,8 +216,14 @@ void MainForm::buildControls()
 void MainForm::applyLayout(double W, double H)
 {
     const MainLayout layout = computeLayout(W, H);
-    move(twips::toPixels(layout.window.left()), twips::toPixels(layout.window.top()));
-    resize(twips::toPixels(layout.window.width()), twips::toPixels(layout.window.height()));
+    const QRect outer(twips::toPixels(layout.window.left()), twips::toPixels(layout.window.top()),
+                      twips::toPixels(layout.window.width()),
+                      twips::toPixels(layout.window.height()));
+    move(outer.topLeft());
+    resize(outer.size());
+    // Made to fit its frame as well once it has one; a later layout replaces an earlier one.
+    delete findChild<QObject *>(QStringLiteral("frameFit"), Qt::FindDirectChildrenOnly);
+    new FrameFit(this, outer);
     for (auto it = layout.controls.cbegin(); it != layout.controls.cend(); ++it) {
         QWidget *w = findChild<QWidget *>(it.key());
         if (w)
@@ -200,10 +243,12 @@ PictureButton *MainForm::button(const QString &name) const
     return findChild<PictureButton *>(name);
 }
 
-void MainForm::setHint(const QString &hint) { m_label1->setText(hint); }
+void MainForm::setHint(const QString &hint)
+{
+    m_label1->setText(hint);
+}
 
-template <class Window>
-void MainForm::showDialog()
+template <class Window> void MainForm::showDialog()
 {
     Window window(m_text1, m_platform, this);
     window.exec();
@@ -241,13 +286,16 @@ void MainForm::buildMenus()
     item(file, "Exit", QStringLiteral("E&xit"), [this] { exitCommand(); });
 
     QMenu *edit = menu(nullptr, "Edit", QStringLiteral("&Edit"));
-    item(edit, "Cut", QStringLiteral("&Cut"), [&text, &platform] { commands::cut(text, platform); },
-         QKeySequence(Qt::CTRL | Qt::Key_X));
-    item(edit, "Copy", QStringLiteral("C&opy"),
-         [&text, &platform] { commands::copy(text, platform); }, QKeySequence(Qt::CTRL | Qt::Key_C));
-    item(edit, "Paste", QStringLiteral("&Paste"),
-         [&text, &platform] { commands::paste(text, platform); },
-         QKeySequence(Qt::CTRL | Qt::Key_V));
+    item(
+        edit, "Cut", QStringLiteral("&Cut"), [&text, &platform] { commands::cut(text, platform); },
+        QKeySequence(Qt::CTRL | Qt::Key_X));
+    item(
+        edit, "Copy", QStringLiteral("C&opy"),
+        [&text, &platform] { commands::copy(text, platform); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+    item(
+        edit, "Paste", QStringLiteral("&Paste"),
+        [&text, &platform] { commands::paste(text, platform); },
+        QKeySequence(Qt::CTRL | Qt::Key_V));
     QMenu *font = menu(edit, "Font", QStringLiteral("&Font"));
     item(font, "EFont", QStringLiteral("&Enlarge Font"), [&text] { commands::enlargeFont(text); });
     item(font, "Rfont", QStringLiteral("&Reduce Font"), [&text] { commands::reduceFont(text); });
@@ -268,8 +316,10 @@ void MainForm::buildMenus()
     item(insert, "HR", QStringLiteral("Horiz. &Rule <HR>"),
          [&text] { commands::insertFixed(text, "<HR>\r\n", false); });
     QMenu *special = menu(insert, "SpeChars", QStringLiteral("S&pecial Characters"));
-    item(special, "LT", QStringLiteral("<"), [&text] { commands::insertFixed(text, "&lt;", true); });
-    item(special, "GT", QStringLiteral(">"), [&text] { commands::insertFixed(text, "&gt;", true); });
+    item(special, "LT", QStringLiteral("<"),
+         [&text] { commands::insertFixed(text, "&lt;", true); });
+    item(special, "GT", QStringLiteral(">"),
+         [&text] { commands::insertFixed(text, "&gt;", true); });
     item(special, "Ampersand", QStringLiteral("Ampersand"),
          [&text] { commands::insertFixed(text, "&amp;", true); });
     item(special, "Umlaut", QString(QChar(0x00F6)),
@@ -322,9 +372,12 @@ void MainForm::bindButtons()
     // Command3D19 only shows its hint; a click does nothing.
 
     // The text box's own cut, copy and paste keys run the same commands.
-    connect(m_text1, &DocumentBuffer::cutRequested, this, [&text, &platform] { commands::cut(text, platform); });
-    connect(m_text1, &DocumentBuffer::copyRequested, this, [&text, &platform] { commands::copy(text, platform); });
-    connect(m_text1, &DocumentBuffer::pasteRequested, this, [&text, &platform] { commands::paste(text, platform); });
+    connect(m_text1, &DocumentBuffer::cutRequested, this,
+            [&text, &platform] { commands::cut(text, platform); });
+    connect(m_text1, &DocumentBuffer::copyRequested, this,
+            [&text, &platform] { commands::copy(text, platform); });
+    connect(m_text1, &DocumentBuffer::pasteRequested, this,
+            [&text, &platform] { commands::paste(text, platform); });
 }
 
 void MainForm::exitCommand()
