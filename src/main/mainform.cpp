@@ -7,10 +7,10 @@
 #include "dialogs/linkgraph.h"
 #include "dialogs/linktext.h"
 #include "document/documentfiles.h"
-#include "filedrop.h"
 #include "lists/bulleted.h"
 #include "lists/descriptive.h"
 #include "lists/numbered.h"
+#include "filedrop.h"
 #include "mainlayout.h"
 #include "textmenu.h"
 #include "ui/documentbuffer.h"
@@ -199,8 +199,8 @@ void MainForm::buildControls()
     const struct {
         const char *name;
         bool dark;
-    } lines[] = {{"Line1", true}, {"Line2", true},  {"Line3", false}, {"Line4", false},
-                 {"Line5", true}, {"Line6", false}, {"Line7", false}, {"Line8", true}};
+    } lines[] = {{"Line1", true},  {"Line2", true},  {"Line3", false}, {"Line4", false},
+                 {"Line5", true},  {"Line6", false}, {"Line7", false}, {"Line8", true}};
     for (const auto &line : lines)
         new DrawnLine(QString::fromLatin1(line.name),
                       line.dark ? colours::darkGrey() : colours::white(), m_surface);
@@ -243,12 +243,10 @@ PictureButton *MainForm::button(const QString &name) const
     return findChild<PictureButton *>(name);
 }
 
-void MainForm::setHint(const QString &hint)
-{
-    m_label1->setText(hint);
-}
+void MainForm::setHint(const QString &hint) { m_label1->setText(hint); }
 
-template <class Window> void MainForm::showDialog()
+template <class Window>
+void MainForm::showDialog()
 {
     Window window(m_text1, m_platform, this);
     window.exec();
@@ -286,16 +284,13 @@ void MainForm::buildMenus()
     item(file, "Exit", QStringLiteral("E&xit"), [this] { exitCommand(); });
 
     QMenu *edit = menu(nullptr, "Edit", QStringLiteral("&Edit"));
-    item(
-        edit, "Cut", QStringLiteral("&Cut"), [&text, &platform] { commands::cut(text, platform); },
-        QKeySequence(Qt::CTRL | Qt::Key_X));
-    item(
-        edit, "Copy", QStringLiteral("C&opy"),
-        [&text, &platform] { commands::copy(text, platform); }, QKeySequence(Qt::CTRL | Qt::Key_C));
-    item(
-        edit, "Paste", QStringLiteral("&Paste"),
-        [&text, &platform] { commands::paste(text, platform); },
-        QKeySequence(Qt::CTRL | Qt::Key_V));
+    item(edit, "Cut", QStringLiteral("&Cut"), [&text, &platform] { commands::cut(text, platform); },
+         QKeySequence(Qt::CTRL | Qt::Key_X));
+    item(edit, "Copy", QStringLiteral("C&opy"),
+         [&text, &platform] { commands::copy(text, platform); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+    item(edit, "Paste", QStringLiteral("&Paste"),
+         [&text, &platform] { commands::paste(text, platform); },
+         QKeySequence(Qt::CTRL | Qt::Key_V));
     QMenu *font = menu(edit, "Font", QStringLiteral("&Font"));
     item(font, "EFont", QStringLiteral("&Enlarge Font"), [&text] { commands::enlargeFont(text); });
     item(font, "Rfont", QStringLiteral("&Reduce Font"), [&text] { commands::reduceFont(text); });
@@ -316,10 +311,8 @@ void MainForm::buildMenus()
     item(insert, "HR", QStringLiteral("Horiz. &Rule <HR>"),
          [&text] { commands::insertFixed(text, "<HR>\r\n", false); });
     QMenu *special = menu(insert, "SpeChars", QStringLiteral("S&pecial Characters"));
-    item(special, "LT", QStringLiteral("<"),
-         [&text] { commands::insertFixed(text, "&lt;", true); });
-    item(special, "GT", QStringLiteral(">"),
-         [&text] { commands::insertFixed(text, "&gt;", true); });
+    item(special, "LT", QStringLiteral("<"), [&text] { commands::insertFixed(text, "&lt;", true); });
+    item(special, "GT", QStringLiteral(">"), [&text] { commands::insertFixed(text, "&gt;", true); });
     item(special, "Ampersand", QStringLiteral("Ampersand"),
          [&text] { commands::insertFixed(text, "&amp;", true); });
     item(special, "Umlaut", QString(QChar(0x00F6)),
@@ -372,12 +365,9 @@ void MainForm::bindButtons()
     // Command3D19 only shows its hint; a click does nothing.
 
     // The text box's own cut, copy and paste keys run the same commands.
-    connect(m_text1, &DocumentBuffer::cutRequested, this,
-            [&text, &platform] { commands::cut(text, platform); });
-    connect(m_text1, &DocumentBuffer::copyRequested, this,
-            [&text, &platform] { commands::copy(text, platform); });
-    connect(m_text1, &DocumentBuffer::pasteRequested, this,
-            [&text, &platform] { commands::paste(text, platform); });
+    connect(m_text1, &DocumentBuffer::cutRequested, this, [&text, &platform] { commands::cut(text, platform); });
+    connect(m_text1, &DocumentBuffer::copyRequested, this, [&text, &platform] { commands::copy(text, platform); });
+    connect(m_text1, &DocumentBuffer::pasteRequested, this, [&text, &platform] { commands::paste(text, platform); });
 }
 
 void MainForm::exitCommand()
