@@ -89,10 +89,16 @@ public:
             painted = true;
         return false;
     }
+    // Repaints everything and waits for it: the settled state before a measurement.
     void waitForPaint()
     {
-        painted = false;
         m_widget->update();
+        waitForNextPaint();
+    }
+    // Waits for the paint that the last action asked for itself, however small.
+    void waitForNextPaint()
+    {
+        painted = false;
         QElapsedTimer t;
         t.start();
         while (!painted && t.elapsed() < 30000)
@@ -242,7 +248,7 @@ int childOpen(const QString &path)
     editor.watch->waitForPaint();
     const double t0 = monotonicMs();
     QTest::keyClick(text, Qt::Key_A);
-    editor.watch->waitForPaint();
+    editor.watch->waitForNextPaint();
     report("edit_ms", monotonicMs() - t0);
     return 0;
 }
@@ -252,7 +258,7 @@ double timed(Editor &editor, const std::function<void()> &action)
     editor.watch->waitForPaint();
     const double t0 = monotonicMs();
     action();
-    editor.watch->waitForPaint();
+    editor.watch->waitForNextPaint();
     return monotonicMs() - t0;
 }
 

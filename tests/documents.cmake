@@ -2,3 +2,4 @@
 # Open, Save As, Close, Exit, printing).
 tapestrel_add_test(tst_fileio tst_fileio.cpp asnobody.h)
 tapestrel_add_test(tst_documents tst_documents.cpp asnobody.h)
+tapestrel_add_test(tst_largefiles tst_largefiles.cpp)

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <unistd.h>
+
 namespace {
 
 const QString writeWarning = QStringLiteral("Error occurred trying to close file, please retry.");
@@ -85,8 +87,9 @@ void DocumentFiles::openPath(const QString &path)
     if (captionPrefix() + path == m_window->windowTitle())
         return;
 
-    QByteArray bytes;
-    switch (fileio::readWholeFile(path, DocumentBuffer::maximumLength(), bytes)) {
+    int fd = -1;
+    qint64 size = 0;
+    switch (fileio::openForReading(path, DocumentBuffer::maximumLength(), fd, size)) {
     case fileio::ReadStatus::CannotOpen:
         focusBuffer();
         return;
@@ -96,10 +99,18 @@ void DocumentFiles::openPath(const QString &path)
     case fileio::ReadStatus::Ok:
         break;
     }
-    if (!m_buffer->setWholeText(bytes)) {
+    // The file goes straight into a new document, which replaces the one on show only
+    // when all of it could be read.
+    DocumentLoader::Result loaded = DocumentLoader::load(
+        *m_buffer, size, [fd](const DocumentLoader::Feed &feed) {
+            return fileio::readPieces(fd, DocumentBuffer::maximumLength(), feed);
+        });
+    ::close(fd);
+    if (loaded.status != DocumentLoader::Status::Loaded) {
         openError();
         return;
     }
+    m_buffer->adopt(loaded);
     // Only now, with the text in place, does the caption name the new file.
     showName(path);
     focusBuffer();

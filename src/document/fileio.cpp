@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,12 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd;
@@ -92,8 +99,9 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-ReadStatus readWholeFile(const QString &path, qint64 maximumSize, QByteArray &bytes)
+ReadStatus openForReading(const QString &path, qint64 maximumSize, int &fd, qint64 &size)
 {
+    fd = -1;
     if (!usablePath(path))
         return ReadStatus::CannotOpen;
     const QByteArray name = QFile::encodeName(path);
@@ -107,16 +115,56 @@ ReadStatus readWholeFile(const QString &path, qint64 maximumSize, QByteArray &by
         return kind;
 
     // O_NONBLOCK keeps the open from waiting should the name have become a FIFO since.
-    const Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0)
+    Descriptor opened(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (opened.get() < 0)
         return ReadStatus::CannotOpen;
-    if (::fstat(fd.get(), &st) != 0)
+    if (::fstat(opened.get(), &st) != 0)
         return ReadStatus::CannotRead;
     if (const ReadStatus kind = kindOf(st); kind != ReadStatus::Ok)
         return kind;
     if (st.st_size > maximumSize)
         return ReadStatus::CannotRead;
-    return readAll(fd.get(), st.st_size, maximumSize, bytes);
+    fd = opened.release();
+    size = st.st_size;
+    return ReadStatus::Ok;
+}
+
+bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char *, qint64)> &take)
+{
+    // Read to the end of the file, not to the size the system gave: files under /proc
+    // report 0 and still hold bytes, and a file may grow while it is read.
+    constexpr qsizetype piece = 4 << 20;
+    std::unique_ptr<char[]> buffer;
+    try {
+        buffer.reset(new char[piece]);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.get(), piece);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        total += n;
+        if (total > maximumSize || !take(buffer.get(), n))
+            return false;
+    }
+}
+
+ReadStatus readWholeFile(const QString &path, qint64 maximumSize, QByteArray &bytes)
+{
+    int fd = -1;
+    qint64 size = 0;
+    if (const ReadStatus status = openForReading(path, maximumSize, fd, size);
+        status != ReadStatus::Ok)
+        return status;
+    const Descriptor opened(fd);
+    return readAll(opened.get(), size, maximumSize, bytes);
 }
 
 QByteArray generatorNotice()

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace fileio {
@@ -18,6 +19,14 @@ enum class ReadStatus {
     // not a regular file (a FIFO, a device, a socket), which is never read at all.
     CannotRead,
 };
+
+// Opens the file at path for reading when it is a regular file no larger than maximumSize,
+// without blocking on FIFOs or touching devices. On Ok, fd is open (the caller closes it)
+// and size is the size the system reports.
+ReadStatus openForReading(const QString &path, qint64 maximumSize, int &fd, qint64 &size);
+// Reads fd to its end in pieces, handing each to take; false when a read fails, the total
+// passes maximumSize, or take refuses a piece.
+bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char *, qint64)> &take);
 
 // Reads the whole file at path into bytes. Only regular files are read, so a FIFO or a
 // device can neither block nor feed bytes for ever; a file beyond maximumSize is refused

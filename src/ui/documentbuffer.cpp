@@ -19,46 +19,6 @@
 
 namespace {
 
-bool isValidUtf8(const QByteArray &bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra;
-        unsigned int cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static const unsigned int smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
 bool isClipboardKey(QKeyEvent *e)
 {
     return e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) ||
@@ -77,6 +37,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     m_accessibleText = QAccessible::isActive();
     setObjectName(QStringLiteral("Text1"));
 
+    SendScintilla(SCI_SETPOSITIONCACHE, 262144UL);
     SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     setUtf8(true);
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
@@ -227,38 +188,52 @@ qint64 DocumentBuffer::maximumLength()
 
 bool DocumentBuffer::setWholeText(const QByteArray &bytes)
 {
-    if (bytes.size() > maximumLength())
+    DocumentLoader::Result loaded = DocumentLoader::loadBytes(*this, bytes);
+    if (loaded.status != DocumentLoader::Status::Loaded)
         return false;
-    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_CLEARALL);
-    chooseModeFor(bytes);
-    applyColouring(bytes.size());
-    // Reserve room for the text and for typing, so the first keystroke does not move
-    // the whole buffer.
-    SendScintilla(SCI_ALLOCATE,
-                  static_cast<unsigned long>(bytes.size() + bytes.size() / 64 + 4096));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    const bool ok = SendScintilla(SCI_GETSTATUS) == SC_STATUS_OK && length() == bytes.size();
-    if (!ok)
-        SendScintilla(SCI_CLEARALL);
+    adopt(loaded);
+    return true;
+}
+
+void DocumentBuffer::adopt(DocumentLoader::Result &result)
+{
+    Q_ASSERT(result.document);
+    // The view takes its own reference; the loader's goes, so the old document and, later,
+    // this one are freed when the view lets go of them.
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, result.document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, result.document);
+    result.document = nullptr;
+    // Line-end mode, character set and colouring belong to the document, not the view.
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(result.utf8 ? SC_CP_UTF8 : 0));
+    if (HtmlColouring::suits(result.size) && lexer() == m_colouring) {
+        // The view's colours stay; the new document only needs the lexer itself, and then
+        // colours lazily what is shown instead of all of it at once.
+        SendScintilla(SCI_SETLEXERLANGUAGE, uintptr_t(0), m_colouring->lexer());
+        // The component has nine keyword sets; the lexer numbers them from 1.
+        for (int set = 0; set < 9; ++set) {
+            const char *words = m_colouring->keywords(set + 1);
+            SendScintilla(SCI_SETKEYWORDS, uintptr_t(set), words ? words : "");
+        }
+        m_colouring->refreshProperties();
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
+    } else {
+        applyColouring(result.size);
+    }
+    // A loaded document comes without undo collection.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
-    SendScintilla(SCI_SETSTATUS, static_cast<unsigned long>(SC_STATUS_OK));
-    return ok;
+    // The new document shows from its start. Scrolling to the caret instead would lay out
+    // a long first line once more.
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    SendScintilla(SCI_SETXOFFSET, 0UL);
 }
 
 bool DocumentBuffer::isUtf8() const
 {
     return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
-}
-
-void DocumentBuffer::chooseModeFor(const QByteArray &bytes)
-{
-    const bool utf8 = isValidUtf8(bytes);
-    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(utf8 ? SC_CP_UTF8 : 0));
 }
 
 QByteArray DocumentBuffer::encode(const QString &text) const

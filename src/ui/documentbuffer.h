@@ -4,6 +4,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "documentloader.h"
+
 #include <QAccessible>
 #include <QByteArray>
 #include <QString>
@@ -37,14 +39,15 @@ public:
     // Replaces the whole document; false (and the document unchanged) when the
     // component cannot hold it. Clears the undo history.
     bool setWholeText(const QByteArray &bytes);
+    // Shows a document that DocumentLoader built, in place of the present one, which is
+    // freed. Takes the document out of result. Clears the undo history.
+    void adopt(DocumentLoader::Result &result);
 
     // True when the document is shown as UTF-8, false in the single-byte mode.
     bool isUtf8() const;
     // Converts between the buffer's bytes and display text in its current mode.
     QByteArray encode(const QString &text) const;
     QString decode(const QByteArray &bytes) const;
-    // Picks the mode a document's bytes are shown in.
-    void chooseModeFor(const QByteArray &bytes);
 
     // True when the document is shown in HTML colours; decided as each document is set,
     // by its size.

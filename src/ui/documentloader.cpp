@@ -3,18 +3,16 @@
 #include "documentbuffer.h"
 #include "utf8.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 
-#include <cerrno>
 #include <memory>
-#include <unistd.h>
-#include <vector>
-
-namespace {
+#include <new>
 
 // The component's loader interface: a document that is filled before any view shows it.
+// It must not sit in an unnamed namespace: the compiler would then know that nothing
+// derives from it and turn the calls into calls of the pure functions.
+namespace scintilla {
 class ILoader {
 public:
     virtual int Release() = 0;
@@ -24,113 +22,105 @@ public:
 protected:
     ~ILoader() = default;
 };
+} // namespace scintilla
 
-// Documents too large to colour keep no style bytes, which halves their memory.
-int optionsFor(qint64 size)
+namespace {
+
+using scintilla::ILoader;
+
+ILoader *createLoader(const DocumentBuffer &view, qint64 sizeHint)
 {
     int options = QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
-    if (size > DocumentLoader::stylesLimit)
+    if (sizeHint > DocumentLoader::stylesLimit)
         options |= QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
-    return options;
-}
-
-ILoader *createLoader(const DocumentBuffer &view, qint64 size)
-{
     // Room for typing after the text, so the first keystroke does not move all of it.
-    const qint64 reserve = size + size / 64 + 4096;
-    return reinterpret_cast<ILoader *>(view.SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
-                                                          static_cast<unsigned long>(reserve),
-                                                          static_cast<long>(optionsFor(size))));
-}
-
-DocumentLoader::Result finish(ILoader *loader, int status, bool utf8, qint64 size, int error)
-{
-    DocumentLoader::Result result;
-    result.size = size;
-    result.utf8 = utf8;
-    result.error = error;
-    if (error != 0 || status != QsciScintillaBase::SC_STATUS_OK) {
-        loader->Release();
-        result.status =
-            error != 0 ? DocumentLoader::Status::ReadFailed : DocumentLoader::Status::OutOfMemory;
-        return result;
+    const qint64 reserve = sizeHint + sizeHint / 64 + 4096;
+    try {
+        return reinterpret_cast<ILoader *>(view.SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
+                                                              static_cast<unsigned long>(reserve),
+                                                              static_cast<long>(options)));
+    } catch (const std::bad_alloc &) {
+        return nullptr;
     }
-    result.document = loader->ConvertToDocument();
-    result.status = DocumentLoader::Status::Loaded;
-    return result;
 }
 
 } // namespace
 
-DocumentLoader::Result DocumentLoader::loadBytes(const DocumentBuffer &view,
-                                                 const QByteArray &bytes)
+DocumentLoader::Result DocumentLoader::load(const DocumentBuffer &view, qint64 sizeHint,
+                                            const Producer &produce, bool worker)
 {
-    if (bytes.size() > DocumentBuffer::maximumLength()) {
-        Result result;
+    Result result;
+    if (sizeHint > DocumentBuffer::maximumLength()) {
         result.status = Status::TooLarge;
         return result;
     }
-    ILoader *loader = createLoader(view, bytes.size());
+    ILoader *loader = createLoader(view, sizeHint);
     if (!loader) {
-        Result result;
-        result.status = Status::OutOfMemory;
-        return result;
-    }
-    const int status = bytes.isEmpty() ? 0 : loader->AddData(bytes.constData(), bytes.size());
-    return finish(loader, status, isValidUtf8(bytes.constData(), size_t(bytes.size())),
-                  bytes.size(), 0);
-}
-
-DocumentLoader::Result DocumentLoader::loadFile(const DocumentBuffer &view, int fd, qint64 size)
-{
-    if (size > DocumentBuffer::maximumLength()) {
-        Result result;
-        result.status = Status::TooLarge;
-        return result;
-    }
-    ILoader *loader = createLoader(view, size);
-    if (!loader) {
-        Result result;
         result.status = Status::OutOfMemory;
         return result;
     }
 
-    int status = QsciScintillaBase::SC_STATUS_OK;
-    int error = 0;
     Utf8Validator utf8;
-    auto work = [&] {
-        constexpr qint64 chunk = 4 << 20;
-        std::vector<char> buffer(size_t(qMin(size, chunk)) + 1);
-        qint64 done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd, buffer.data(), size_t(qMin(chunk, size - done)), done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                // A file that shrank while it was read is not read in full either.
-                error = n < 0 ? errno : EIO;
-                return;
-            }
-            utf8.feed(buffer.data(), size_t(n));
-            status = loader->AddData(buffer.data(), n);
-            if (status != QsciScintillaBase::SC_STATUS_OK)
-                return;
-            done += n;
+    qint64 size = 0;
+    bool tooLarge = false;
+    bool outOfMemory = false;
+    bool read = false;
+    const Feed feed = [&](const char *data, qint64 n) {
+        if (size + n > DocumentBuffer::maximumLength()) {
+            tooLarge = true;
+            return false;
         }
+        utf8.feed(data, size_t(n));
+        try {
+            if (loader->AddData(data, n) != QsciScintillaBase::SC_STATUS_OK) {
+                outOfMemory = true;
+                return false;
+            }
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+            return false;
+        }
+        size += n;
+        return true;
     };
+    auto work = [&] { read = produce(feed); };
 
-    if (size < (1 << 20)) {
+    if (!worker || sizeHint < threadedFrom) {
         work();
     } else {
         QEventLoop wait;
-        std::unique_ptr<QThread> worker(QThread::create(work));
-        QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
-        worker->start();
-        // Repaints go on while the file comes in; clicks and keys wait until it is done.
+        std::unique_ptr<QThread> thread(QThread::create(work));
+        QObject::connect(thread.get(), &QThread::finished, &wait, &QEventLoop::quit);
+        thread->start();
+        // Repaints go on while the text comes in; clicks and keys wait until it is done.
         wait.exec(QEventLoop::ExcludeUserInputEvents);
-        worker->wait();
+        thread->wait();
     }
-    return finish(loader, status, utf8.finish(), size, error);
+
+    result.size = size;
+    result.utf8 = utf8.finish();
+    if (tooLarge || outOfMemory || !read) {
+        loader->Release();
+        result.status = tooLarge      ? Status::TooLarge
+                        : outOfMemory ? Status::OutOfMemory
+                                      : Status::ReadFailed;
+        return result;
+    }
+    result.document = loader->ConvertToDocument();
+    result.status = Status::Loaded;
+    return result;
+}
+
+DocumentLoader::Result DocumentLoader::loadBytes(const DocumentBuffer &view,
+                                                 const QByteArray &bytes)
+{
+    // Bytes in memory are taken in one piece on this thread.
+    return load(
+        view, bytes.size(),
+        [&bytes](const Feed &feed) {
+            return bytes.isEmpty() || feed(bytes.constData(), bytes.size());
+        },
+        false);
 }
 
 void DocumentLoader::discard(const DocumentBuffer &view, Result &result)

@@ -1,0 +1,177 @@
+// Large documents: the loader that reads a file on a worker thread straight into a new
+// document, the swap that shows it only when whole, and the save of what it holds.
+#include "document/documentfiles.h"
+#include "document/fileio.h"
+#include "fakeplatform.h"
+#include "main/mainform.h"
+#include "ui/documentbuffer.h"
+#include "ui/documentloader.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString prefix = QStringLiteral("HTML Tapestrel 2.0 - ");
+
+// About 12 MB of lines with every kind of line end, NUL bytes and bytes that are not
+// UTF-8, so the load runs on the worker, keeps no style bytes, and shows single-byte text.
+QByteArray awkwardDocument()
+{
+    QByteArray piece;
+    for (int i = 0; i < 1000; ++i) {
+        piece += "<P>line " + QByteArray::number(i) + " CR LF</P>\r\n";
+        piece += "LF only\nCR only\r";
+        piece += QByteArray("NUL\0 and \xff\xfe\xe9 bytes\r\n", 22);
+    }
+    QByteArray all;
+    while (all.size() < 12 * 1000 * 1000)
+        all += piece;
+    return all;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class LargeFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_bytes = awkwardDocument();
+        QVERIFY(m_bytes.size() > DocumentLoader::threadedFrom);
+        QVERIFY(m_bytes.size() > DocumentLoader::stylesLimit);
+        m_path = m_dir.filePath(QStringLiteral("large.htm"));
+        QVERIFY(writeFile(m_path, m_bytes));
+    }
+
+    void init()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        m_window = std::make_unique<MainForm>(*m_platform);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_platform.reset();
+    }
+
+    void openAndSaveKeepEveryByte()
+    {
+        m_platform->fileChoices.enqueue(m_path);
+        m_window->files()->open();
+        DocumentBuffer *text = m_window->text1();
+        QCOMPARE(text->length(), qint64(m_bytes.size()));
+        QVERIFY(text->wholeText() == m_bytes);
+        QCOMPARE(m_window->windowTitle(), prefix + m_path);
+        QVERIFY(!text->isUtf8());
+        QVERIFY(!text->isColoured());
+        QVERIFY(m_platform->messages.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), text);
+
+        const QString saved = m_dir.filePath(QStringLiteral("saved.htm"));
+        m_platform->fileChoices.enqueue(saved);
+        m_window->findChild<QPushButton *>(QStringLiteral("Command3D25"))->click();
+        QVERIFY(m_platform->messages.isEmpty());
+        QVERIFY(readFile(saved) == m_bytes + fileio::savedTail());
+    }
+
+    void commandsAreOneUndoStepAfterALoad()
+    {
+        m_platform->fileChoices.enqueue(m_path);
+        m_window->files()->open();
+        DocumentBuffer *text = m_window->text1();
+        const qint64 middle = text->length() / 2;
+
+        // Nothing to undo right after the load: the file is not one edit.
+        text->SendScintilla(QsciScintillaBase::SCI_UNDO);
+        QVERIFY(text->wholeText() == m_bytes);
+
+        text->selectRange(middle, 4);
+        m_window->findChild<QPushButton *>(QStringLiteral("Command3D9"))->click();
+        QVERIFY(text->wholeText() != m_bytes);
+        QCOMPARE(text->length(), qint64(m_bytes.size()) + 7);
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text->wholeText() == m_bytes);
+
+        text->setSelectionStart(middle);
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(text->wholeText().mid(middle, 2), QByteArray("\r\n"));
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text->wholeText() == m_bytes);
+    }
+
+    // A read that fails part-way, after the worker has put megabytes into the new
+    // document, leaves the document on show and the caption exactly as they were.
+    void failedLoadLeavesTheDocumentAsItWas()
+    {
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->setWholeText("kept <B>text</B>"));
+        text->selectRange(5, 3);
+        const QString caption = m_window->windowTitle();
+
+        DocumentLoader::Result result =
+            DocumentLoader::load(*text, m_bytes.size(), [this](const DocumentLoader::Feed &feed) {
+                return feed(m_bytes.constData(), 8 << 20) && false;
+            });
+        QCOMPARE(int(result.status), int(DocumentLoader::Status::ReadFailed));
+        QVERIFY(!result.document);
+        QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
+        QCOMPARE(text->selectionStart(), qint64(5));
+        QCOMPARE(text->selectionLength(), qint64(3));
+        QCOMPARE(m_window->windowTitle(), caption);
+    }
+
+    // Small documents are coloured; the lexer follows the document into the view.
+    void smallDocumentAfterALargeOneIsColouredAgain()
+    {
+        m_platform->fileChoices.enqueue(m_path);
+        m_window->files()->open();
+        QVERIFY(!m_window->text1()->isColoured());
+        const QString small = m_dir.filePath(QStringLiteral("small.htm"));
+        QVERIFY(writeFile(small, "<B>small</B> &amp; <!-- note -->\r\n"));
+        const QString other = m_dir.filePath(QStringLiteral("other.htm"));
+        QVERIFY(writeFile(other, "<I>other</I>\r\n"));
+        // From a large document to a small one, then from one small one to another.
+        m_platform->fileChoices.enqueue(other);
+        m_window->files()->open();
+        QVERIFY(m_window->text1()->isColoured());
+        m_platform->fileChoices.enqueue(small);
+        m_window->files()->open();
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->isColoured());
+        text->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const long tagStyle = text->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 1UL);
+        const long textStyle = text->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 4UL);
+        QVERIFY(tagStyle != textStyle);
+        QCOMPARE(text->wholeText(), QByteArray("<B>small</B> &amp; <!-- note -->\r\n"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_bytes;
+    QString m_path;
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<MainForm> m_window;
+};
+
+QTEST_MAIN(LargeFilesTest)
+#include "tst_largefiles.moc"
