@@ -70,7 +70,9 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
                 QVERIFY(box->isModal());
                 QCOMPARE(QApplication::activeModalWidget(), box);
                 QVERIFY(QTest::qWaitForWindowActive(box));
-                QCOMPARE(QApplication::focusWidget(), box->findChild<QWidget *>("Command1"));
+                // The box's own focus: the offscreen platform may hand activation back to
+                // the main window for a moment, which moves no focus inside the box.
+                QCOMPARE(box->focusWidget(), box->findChild<QWidget *>("Command1"));
 
                 // Centred on the whole screen by the window's outer size.
                 const QSize screen =
