@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -59,6 +60,8 @@ private slots:
     void clipboardKeysAreLeftToTheWindow_data();
     void clipboardKeysAreLeftToTheWindow();
     void fontAndScrollBars();
+    void componentZoomIsOff_data();
+    void componentZoomIsOff();
     void accessibleTextOnlyWhenAssistiveTechnologyIsActive();
 
 private:
@@ -332,6 +335,48 @@ void BufferTest::fontAndScrollBars()
     QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), 1L);
     m_buffer->setSelectionStart(2000);
     QTRY_VERIFY(m_buffer->horizontalScrollBar()->value() > 0);
+}
+
+void BufferTest::componentZoomIsOff_data()
+{
+    QTest::addColumn<int>("wheel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const int ctrl = int(Qt::ControlModifier);
+    const int keypad = int(Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+wheel up") << 120 << 0 << ctrl;
+    QTest::newRow("Ctrl+wheel down") << -120 << 0 << ctrl;
+    QTest::newRow("Ctrl+keypad plus") << 0 << int(Qt::Key_Plus) << keypad;
+    QTest::newRow("Ctrl+keypad minus") << 0 << int(Qt::Key_Minus) << keypad;
+    QTest::newRow("Ctrl+plus") << 0 << int(Qt::Key_Plus) << ctrl;
+    QTest::newRow("Ctrl+minus") << 0 << int(Qt::Key_Minus) << ctrl;
+}
+
+// The text is only ever as large as the font size says: the component's own zoom would
+// show another size than the one Enlarge and Reduce Font step from.
+void BufferTest::componentZoomIsOff()
+{
+    QFETCH(int, wheel);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    QVERIFY(m_buffer->setWholeText("<P>text\r\n"));
+    m_buffer->setFontSize(12);
+    for (int i = 0; i < 3; ++i) {
+        if (wheel) {
+            const QPointF at(20, 20);
+            QWheelEvent event(at, m_buffer->viewport()->mapToGlobal(at), QPoint(), QPoint(0, wheel),
+                              Qt::NoButton, Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(m_buffer->viewport(), &event);
+        } else {
+            QTest::keyClick(m_buffer.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+    }
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0L);
+    QCOMPARE(m_buffer->fontSize(), 12.0);
+    QCOMPARE(m_buffer->wholeText(), QByteArray("<P>text\r\n"));
 }
 
 void BufferTest::accessibleTextOnlyWhenAssistiveTechnologyIsActive()

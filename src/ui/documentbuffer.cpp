@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <climits>
 #include <unistd.h>
@@ -67,6 +68,11 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     // Ctrl+Tab types a tab character.
     SendScintilla(SCI_ASSIGNCMDKEY, static_cast<unsigned long>(SCK_TAB + (SCMOD_CTRL << 16)),
                   static_cast<long>(SCI_TAB));
+    // The text is shown at the font size Enlarge and Reduce Font step from, never zoomed
+    // by the text box itself: no zoom keys (Ctrl with plus, minus or slash, on the keypad
+    // or not) and no Ctrl+wheel (see wheelEvent).
+    for (int key : {int(SCK_ADD), int(SCK_SUBTRACT), int(SCK_DIVIDE), int('+'), int('-'), int('/')})
+        SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key + (SCMOD_CTRL << 16)));
 
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);
@@ -354,6 +360,16 @@ void DocumentBuffer::inputMethodEvent(QInputMethodEvent *e)
         return;
     }
     QsciScintilla::inputMethodEvent(e);
+}
+
+void DocumentBuffer::wheelEvent(QWheelEvent *e)
+{
+    // Ctrl+wheel would zoom the text; it does nothing here.
+    if (e->modifiers() & Qt::ControlModifier) {
+        e->ignore();
+        return;
+    }
+    QsciScintilla::wheelEvent(e);
 }
 
 void DocumentBuffer::mouseMoveEvent(QMouseEvent *e)

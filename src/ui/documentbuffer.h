@@ -74,6 +74,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     // Text dragged in from another program, encoded in the buffer's mode like typed text.
