@@ -57,7 +57,7 @@ void DocumentFiles::warn(const QString &text, const QString &title)
 
 bool DocumentFiles::writeDocument(const QString &path)
 {
-    return fileio::writeDocument(path, m_buffer->wholeText());
+    return fileio::writeDocument(path, m_buffer->textView());
 }
 
 void DocumentFiles::newDocument()

@@ -4,11 +4,14 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fileio {
@@ -132,28 +135,90 @@ ReadStatus openForReading(const QString &path, qint64 maximumSize, int &fd, qint
 bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char *, qint64)> &take)
 {
     // Read to the end of the file, not to the size the system gave: files under /proc
-    // report 0 and still hold bytes, and a file may grow while it is read.
+    // report 0 and still hold bytes, and a file may grow while it is read. A large file
+    // is read by a second thread into one buffer while take() works on the other.
     constexpr qsizetype piece = 4 << 20;
-    std::unique_ptr<char[]> buffer;
+    constexpr ssize_t vacant = -2, failed = -1;
+    std::unique_ptr<char[]> buffers[2];
     try {
-        buffer.reset(new char[piece]);
+        buffers[0].reset(new char[piece]);
+        buffers[1].reset(new char[piece]);
     } catch (const std::bad_alloc &) {
         return false;
     }
-    qint64 total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.get(), piece);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        total += n;
-        if (total > maximumSize || !take(buffer.get(), n))
-            return false;
+    auto readInto = [fd](char *buffer) {
+        ssize_t n;
+        do
+            n = ::read(fd, buffer, piece);
+        while (n < 0 && errno == EINTR);
+        return n < 0 ? failed : n;
+    };
+
+    struct stat st;
+    const bool large = ::fstat(fd, &st) == 0 && st.st_size >= 2 * piece;
+    std::mutex mutex;
+    std::condition_variable changed;
+    ssize_t filled[2] = {vacant, vacant}; // bytes ready, 0 at the end, vacant or failed
+    bool stop = false;
+    std::thread reader;
+    if (large) {
+        reader = std::thread([&] {
+            for (int i = 0;; i ^= 1) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return filled[i] == vacant || stop; });
+                    if (stop)
+                        return;
+                }
+                const ssize_t n = readInto(buffers[i].get());
+                {
+                    std::lock_guard lock(mutex);
+                    filled[i] = n;
+                }
+                changed.notify_all();
+                if (n <= 0)
+                    return;
+            }
+        });
     }
+
+    bool ok = true;
+    qint64 total = 0;
+    for (int i = 0;; i ^= 1) {
+        ssize_t n;
+        if (large) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return filled[i] != vacant; });
+            n = filled[i];
+        } else {
+            n = readInto(buffers[i].get());
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        total += n;
+        if (total > maximumSize || !take(buffers[i].get(), n)) {
+            ok = false;
+            break;
+        }
+        if (large) {
+            {
+                std::lock_guard lock(mutex);
+                filled[i] = vacant;
+            }
+            changed.notify_all();
+        }
+    }
+    if (large) {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+    }
+    return ok;
 }
 
 ReadStatus readWholeFile(const QString &path, qint64 maximumSize, QByteArray &bytes)

@@ -168,9 +168,14 @@ void DocumentBuffer::selectRange(qint64 start, qint64 length)
 
 QByteArray DocumentBuffer::wholeText() const
 {
+    return textView().toByteArray();
+}
+
+QByteArrayView DocumentBuffer::textView() const
+{
     const long size = SendScintilla(SCI_GETLENGTH);
     const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, size);
+    return QByteArrayView(data, size);
 }
 
 qint64 DocumentBuffer::length() const
@@ -180,9 +185,10 @@ qint64 DocumentBuffer::length() const
 
 qint64 DocumentBuffer::maximumLength()
 {
-    // The component's ordinary document counts positions in 32 bits, and taking in a file
-    // holds about three bytes of memory per byte of text for a moment (the bytes read, the
-    // text and its style bytes): 1 GiB, or an eighth of the memory where there is less.
+    // The component's ordinary document counts positions in 32 bits. A document takes
+    // about one byte of memory per byte of text, two where it is small enough to colour,
+    // and the old one is held until the new one is whole: 1 GiB, or an eighth of the
+    // memory where there is less.
     static const qint64 limit = [] {
         const long pages = ::sysconf(_SC_PHYS_PAGES);
         const long pageSize = ::sysconf(_SC_PAGESIZE);

@@ -35,6 +35,8 @@ public:
 
     // The whole document, byte for byte.
     QByteArray wholeText() const;
+    // The same without a copy; valid until the document next changes.
+    QByteArrayView textView() const;
     qint64 length() const;
     // Replaces the whole document; false (and the document unchanged) when the
     // component cannot hold it. Clears the undo history.

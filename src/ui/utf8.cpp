@@ -1,5 +1,8 @@
 #include "utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 bool Utf8Validator::feed(const char *data, std::size_t size)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(data);
@@ -18,7 +21,14 @@ bool Utf8Validator::feed(const char *data, std::size_t size)
             continue;
         }
         if (c < 0x80) {
-            // Runs of ASCII are the common case.
+            // Runs of ASCII are the common case: eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                p += 8;
+            }
             while (p < end && *p < 0x80)
                 ++p;
             continue;
