@@ -295,9 +295,10 @@ int childEdits(const QString &path)
                 if (auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("Ltext1")))
                     box->setText(QStringLiteral("link"));
                 if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("LtextOK"))) {
+                    // From the click to the fragment in the document and the dialog
+                    // closed; the repaint of what the dialog covered is not counted.
                     const double t0 = monotonicMs();
                     ok->click();
-                    QCoreApplication::processEvents();
                     fragment.push_back(monotonicMs() - t0);
                 }
                 if (dialog->isVisible())
