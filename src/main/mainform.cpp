@@ -30,7 +30,7 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonInfo {
     const char *name;
     const char *picture; // file under :/icons
     const char *command; // tooltip and accessible name
@@ -39,7 +39,7 @@ struct ButtonSpec {
 };
 
 // The button row from left to right, then the panel buttons from top to bottom.
-const ButtonSpec rowButtons[] = {
+const ButtonInfo rowButtons[] = {
     {"Command3D22", "new", "New", 24, 22},
     {"Command3D23", "open", "Open", 24, 22},
     {"Command3D25", "saveas", "Save As", 24, 22},
@@ -61,12 +61,12 @@ const ButtonSpec rowButtons[] = {
     {"Command3D15", "rule", "Horizontal Rule", 37, 31},
 };
 
-struct PanelSpec {
-    ButtonSpec button;
+struct PanelInfo {
+    ButtonInfo button;
     const char *hint;
 };
 
-const PanelSpec panelButtons[] = {
+const PanelInfo panelButtons[] = {
     {{"Command3D16", "hyperlink", "HyperText", 32, 32}, "HyperText"},
     {{"Command3D17", "graphics", "Graphics", 32, 32}, "Graphics"},
     {{"Command3D18", "anchor", "Anchor", 32, 32}, "Anchor"},
@@ -166,22 +166,22 @@ void MainForm::buildControls()
         m_text1->setFocus(Qt::MouseFocusReason);
     });
 
-    for (const ButtonSpec &spec : rowButtons) {
-        auto *b = new PictureButton(QString::fromLatin1(spec.name), m_surface);
-        b->setPicture(picture(spec.picture), QSize(spec.pictureWidth, spec.pictureHeight));
-        b->setToolTip(QString::fromLatin1(spec.command));
-        b->setAccessibleName(QString::fromLatin1(spec.command));
+    for (const ButtonInfo &entry : rowButtons) {
+        auto *b = new PictureButton(QString::fromLatin1(entry.name), m_surface);
+        b->setPicture(picture(entry.picture), QSize(entry.pictureWidth, entry.pictureHeight));
+        b->setToolTip(QString::fromLatin1(entry.command));
+        b->setAccessibleName(QString::fromLatin1(entry.command));
     }
 
     m_panel = new Panel3D(QStringLiteral("Panel3D1"), m_surface);
     connect(m_panel, &Panel3D::pointerMoved, this, [this] { setHint(QString()); });
-    for (const PanelSpec &spec : panelButtons) {
-        auto *b = new PictureButton(QString::fromLatin1(spec.button.name), m_panel);
-        b->setPicture(picture(spec.button.picture),
-                      QSize(spec.button.pictureWidth, spec.button.pictureHeight));
-        b->setToolTip(QString::fromLatin1(spec.button.command));
-        b->setAccessibleName(QString::fromLatin1(spec.button.command));
-        const QString hint = QString::fromLatin1(spec.hint);
+    for (const PanelInfo &entry : panelButtons) {
+        auto *b = new PictureButton(QString::fromLatin1(entry.button.name), m_panel);
+        b->setPicture(picture(entry.button.picture),
+                      QSize(entry.button.pictureWidth, entry.button.pictureHeight));
+        b->setToolTip(QString::fromLatin1(entry.button.command));
+        b->setAccessibleName(QString::fromLatin1(entry.button.command));
+        const QString hint = QString::fromLatin1(entry.hint);
         connect(b, &PictureButton::pointerMoved, this, [this, hint] { setHint(hint); });
     }
 
