@@ -399,13 +399,17 @@ void BufferTest::accessibleTextOnlyWhenAssistiveTechnologyIsActive()
     QVERIFY(text);
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Hello\r\nworld"));
 
-    // Editing while it is active is seen by it.
+    // Editing while it is active is seen by it. The component reports its changes (which
+    // its accessible interface turns into events) only while someone listens.
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK),
+             long(QsciScintillaBase::SC_MODEVENTMASKALL));
     m_buffer->setSelectionStart(5);
     m_buffer->replaceSelectionText(QStringLiteral(","));
     text = QAccessible::queryAccessibleInterface(m_buffer.get())->textInterface();
     QVERIFY(text);
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Hello,\r\nworld"));
     QAccessible::setActive(false);
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
 }
 
 QTEST_MAIN(BufferTest)

@@ -39,7 +39,9 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     setObjectName(QStringLiteral("Text1"));
 
     SendScintilla(SCI_SETPOSITIONCACHE, 262144UL);
-    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    // Change notifications feed only the accessible text interface; without a listener
+    // they would cost time on every edit.
+    applyModificationEvents();
     setUtf8(true);
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
@@ -110,11 +112,18 @@ void DocumentBuffer::accessibilityActiveChanged(bool active)
     if (active == m_accessibleText)
         return;
     m_accessibleText = active;
+    applyModificationEvents();
     // Qt keeps the first interface it made for an object; the one made for the other
     // state goes, so the next query gets the interface the new state asks for.
     QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this);
     if (cached && (cached->textInterface() != nullptr) != active)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+}
+
+void DocumentBuffer::applyModificationEvents()
+{
+    SendScintilla(SCI_SETMODEVENTMASK,
+                  static_cast<unsigned long>(m_accessibleText ? SC_MODEVENTMASKALL : 0));
 }
 
 QByteArray DocumentBuffer::selectedBytes() const

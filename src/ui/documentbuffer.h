@@ -86,6 +86,7 @@ private:
     // Gives the text box a plain widget interface while no assistive technology listens.
     static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
     void accessibilityActiveChanged(bool active) override;
+    void applyModificationEvents();
     void applyFont();
     void applyColouring(qint64 documentSize);
     double m_fontSize = 9.75;
