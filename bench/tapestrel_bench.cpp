@@ -130,6 +130,14 @@ struct Editor {
     }
 };
 
+// A QApplication for one measurement in a child process.
+struct BenchApp {
+    int argc = 1;
+    char name[10] = "tapestrel";
+    char *argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+};
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -141,10 +149,7 @@ double median(std::vector<double> v)
 
 int childStart(double spawnedAt)
 {
-    int argc = 1;
-    char name[] = "tapestrel";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    BenchApp app;
     ScriptedPlatform platform;
     MainForm window(platform);
     PaintWatch watch(&window);
@@ -201,10 +206,7 @@ int childRawWrite(const QString &path, const QString &out)
 
 int childPlainText(const QString &path)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    BenchApp app;
     QPlainTextEdit edit;
     edit.resize(1000, 700);
     edit.show();
@@ -225,10 +227,7 @@ int childPlainText(const QString &path)
 
 int childOpen(const QString &path)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    BenchApp app;
     Editor editor;
     const long before = vmHwmKb();
     const double ms = editor.open(path);
@@ -264,10 +263,7 @@ double timed(Editor &editor, const std::function<void()> &action)
 
 int childEdits(const QString &path)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    BenchApp app;
     Editor editor;
     editor.open(path);
     DocumentBuffer *text = editor.window.text1();
@@ -320,10 +316,7 @@ int childEdits(const QString &path)
 
 int childSave(const QString &path, const QString &out)
 {
-    int argc = 1;
-    char name[] = "bench";
-    char *argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    BenchApp app;
     Editor editor;
     editor.open(path);
     editor.platform.path = out;
