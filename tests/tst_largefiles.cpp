@@ -165,6 +165,25 @@ private slots:
         QCOMPARE(text->wholeText(), QByteArray("<B>small</B> &amp; <!-- note -->\r\n"));
     }
 
+    // While a large file loads, the application goes on handling queued work, such as a
+    // file dropped on the window. That open waits for the load and then wins: the file
+    // asked for last is the one on show, and its name is in the caption.
+    void fileOpenedDuringALoadIsShownAfterIt()
+    {
+        const QString dropped = m_dir.filePath(QStringLiteral("dropped.htm"));
+        QVERIFY(writeFile(dropped, "<I>dropped</I>\r\n"));
+        DocumentFiles *files = m_window->files();
+        QMetaObject::invokeMethod(
+            files, [files, dropped] { files->openPath(dropped); }, Qt::QueuedConnection);
+        files->openPath(m_path);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(m_window->windowTitle(), prefix + dropped);
+        QCOMPARE(m_window->text1()->wholeText(), QByteArray("<I>dropped</I>\r\n"));
+        QVERIFY(m_platform->messages.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), m_window->text1());
+    }
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_bytes;

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 const QString writeWarning = QStringLiteral("Error occurred trying to close file, please retry.");
@@ -80,6 +82,19 @@ void DocumentFiles::open()
 
 void DocumentFiles::openPath(const QString &path)
 {
+    // While a large file loads the application goes on handling queued work, a file
+    // dropped on the window among it. Such a file is opened once the load is over, so the
+    // file asked for last is the one that stays on show.
+    if (m_loading) {
+        m_pending = path;
+        return;
+    }
+    for (std::optional<QString> next = path; next; next = std::exchange(m_pending, std::nullopt))
+        readPath(*next);
+}
+
+void DocumentFiles::readPath(const QString &path)
+{
     // The path is offered the next time the dialog shows, as one chosen in it is.
     m_dialog->setFileName(path);
     // The document the caption names is never read again over itself; the test is on the
@@ -101,10 +116,12 @@ void DocumentFiles::openPath(const QString &path)
     }
     // The file goes straight into a new document, which replaces the one on show only
     // when all of it could be read.
-    DocumentLoader::Result loaded = DocumentLoader::load(
-        *m_buffer, size, [fd](const DocumentLoader::Feed &feed) {
+    m_loading = true;
+    DocumentLoader::Result loaded =
+        DocumentLoader::load(*m_buffer, size, [fd](const DocumentLoader::Feed &feed) {
             return fileio::readPieces(fd, DocumentBuffer::maximumLength(), feed);
         });
+    m_loading = false;
     ::close(fd);
     if (loaded.status != DocumentLoader::Status::Loaded) {
         openError();

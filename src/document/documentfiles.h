@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class CommonDialog;
 class DocumentBuffer;
 class QWidget;
@@ -45,6 +47,8 @@ private:
     // A warning with the exclamation icon and OK.
     void warn(const QString &text, const QString &title = tapestrel::appTitle);
     void openError();
+    // Open once its dialog has returned the path, for one file.
+    void readPath(const QString &path);
     // The document write that Save As and Close share.
     bool writeDocument(const QString &path);
 
@@ -52,4 +56,8 @@ private:
     DocumentBuffer *m_buffer;
     Platform &m_platform;
     CommonDialog *m_dialog;
+    // True while a file is being read into a new document.
+    bool m_loading = false;
+    // The file last asked for while another one was loading.
+    std::optional<QString> m_pending;
 };
