@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -53,6 +57,7 @@ private slots:
     void refusesWhatIsNoRegularFile_data();
     void refusesWhatIsNoRegularFile();
     void readOnlyFolderWritesInPlaceOnlyWhereTheFileAllows();
+    void readsLargeFileWhereNoThreadCanStart();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -241,6 +246,42 @@ void FileIoTest::readOnlyFolderWritesInPlaceOnlyWhereTheFileAllows()
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/new.htm")));
 
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+}
+
+// A large file is read with a second thread; where the system allows no further thread
+// (the user's process limit reached), it is read all the same, on this one.
+void FileIoTest::readsLargeFileWhereNoThreadCanStart()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+
+    QByteArray bytes;
+    while (bytes.size() < (9 << 20))
+        bytes += everyKindOfByte;
+    const QString large = path(QStringLiteral("large.htm"));
+    QVERIFY(writeFile(large, bytes));
+    int fd = -1;
+    qint64 size = 0;
+    QCOMPARE(int(fileio::openForReading(large, qint64(1) << 30, fd, size)),
+             int(fileio::ReadStatus::Ok));
+
+    const struct rlimit none = {0, 0};
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
+    bool threadStarted = true;
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error &) {
+        threadStarted = false;
+    }
+    QVERIFY2(!threadStarted, "the process limit should keep any thread from starting");
+
+    QByteArray read;
+    const bool ok = fileio::readPieces(fd, qint64(1) << 30, [&read](const char *data, qint64 n) {
+        read.append(data, n);
+        return true;
+    });
+    ::close(fd);
+    QVERIFY(ok);
+    QVERIFY(read == bytes);
 }
 
 QTEST_GUILESS_MAIN(FileIoTest)

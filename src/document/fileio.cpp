@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -155,32 +156,36 @@ bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char 
     };
 
     struct stat st;
-    const bool large = ::fstat(fd, &st) == 0 && st.st_size >= 2 * piece;
+    bool large = ::fstat(fd, &st) == 0 && st.st_size >= 2 * piece;
     std::mutex mutex;
     std::condition_variable changed;
     ssize_t filled[2] = {vacant, vacant}; // bytes ready, 0 at the end, vacant or failed
     bool stop = false;
     std::thread reader;
-    if (large) {
-        reader = std::thread([&] {
-            for (int i = 0;; i ^= 1) {
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return filled[i] == vacant || stop; });
-                    if (stop)
+    // Where no thread can start (the process limit reached), this one reads alone.
+    if (large)
+        try {
+            reader = std::thread([&] {
+                for (int i = 0;; i ^= 1) {
+                    {
+                        std::unique_lock lock(mutex);
+                        changed.wait(lock, [&] { return filled[i] == vacant || stop; });
+                        if (stop)
+                            return;
+                    }
+                    const ssize_t n = readInto(buffers[i].get());
+                    {
+                        std::lock_guard lock(mutex);
+                        filled[i] = n;
+                    }
+                    changed.notify_all();
+                    if (n <= 0)
                         return;
                 }
-                const ssize_t n = readInto(buffers[i].get());
-                {
-                    std::lock_guard lock(mutex);
-                    filled[i] = n;
-                }
-                changed.notify_all();
-                if (n <= 0)
-                    return;
-            }
-        });
-    }
+            });
+        } catch (const std::system_error &) {
+            large = false;
+        }
 
     bool ok = true;
     qint64 total = 0;
