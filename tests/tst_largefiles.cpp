@@ -1,5 +1,6 @@
 // Large documents: the loader that reads a file on a worker thread straight into a new
 // document, the swap that shows it only when whole, and the save of what it holds.
+#include "asnobody.h"
 #include "document/documentfiles.h"
 #include "document/fileio.h"
 #include "fakeplatform.h"
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -182,6 +185,20 @@ private slots:
         QCOMPARE(m_window->text1()->wholeText(), QByteArray("<I>dropped</I>\r\n"));
         QVERIFY(m_platform->messages.isEmpty());
         QCOMPARE(QApplication::focusWidget(), m_window->text1());
+    }
+
+    // Where the system allows no further thread (the user's process limit reached), a
+    // large file is read on the window's own thread instead of waiting for ever.
+    void opensWhereNoThreadCanStart()
+    {
+        RUN_AS_NOBODY_WHEN_ROOT();
+
+        const struct rlimit none = {0, 0};
+        QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
+        m_window->files()->openPath(m_path);
+        QCOMPARE(m_window->windowTitle(), prefix + m_path);
+        QVERIFY(m_window->text1()->wholeText() == m_bytes);
+        QVERIFY(m_platform->messages.isEmpty());
     }
 
 private:

@@ -92,9 +92,15 @@ DocumentLoader::Result DocumentLoader::load(const DocumentBuffer &view, qint64 s
         std::unique_ptr<QThread> thread(QThread::create(work));
         QObject::connect(thread.get(), &QThread::finished, &wait, &QEventLoop::quit);
         thread->start();
-        // Repaints go on while the text comes in; clicks and keys wait until it is done.
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-        thread->wait();
+        if (thread->isRunning() || thread->isFinished()) {
+            // Repaints go on while the text comes in; clicks and keys wait until it is done.
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+            thread->wait();
+        } else {
+            // The system would start no thread (the process limit reached), and nothing
+            // would ever end the wait: the text is read here instead.
+            work();
+        }
     }
 
     result.size = size;
