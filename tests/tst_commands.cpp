@@ -118,6 +118,8 @@ private slots:
     void tagWrapEnclosesSelectionOrPutsCaretBetweenTags_data();
     void tagWrapEnclosesSelectionOrPutsCaretBetweenTags();
     void boldTwiceNestsTheTags();
+    void rectangularSelectionIsTakenWhole_data();
+    void rectangularSelectionIsTakenWhole();
 
     void fixedTextReplacesSelection_data();
     void fixedTextReplacesSelection();
@@ -230,6 +232,43 @@ void TestCommands::boldTwiceNestsTheTags()
     QCOMPARE(editor.text().selectionStart(), qint64(18));
     QCOMPARE(editor.text().selectionLength(), qint64(0));
     QCOMPARE(focus(), &editor.text());
+}
+
+void TestCommands::rectangularSelectionIsTakenWhole_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("Bold") << QByteArray("Command3D9") << QByteArray("a<B>bcd\r\nefg</B>h\r\n")
+                          << QString();
+    QTest::newRow("Cut") << QByteArray("Command3D13") << QByteArray("ah\r\n")
+                         << QStringLiteral("bcd\r\nefg");
+}
+
+// Shift+Alt with the arrow keys selects a block of columns over several lines. A command
+// takes the text from the block's start to its end and puts its result in that same place,
+// so nothing is written twice and nothing goes missing.
+void TestCommands::rectangularSelectionIsTakenWhole()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, expected);
+    QFETCH(QString, clipboard);
+    FakePlatform platform;
+    Editor editor(platform);
+    QVERIFY(editor.ready());
+    editor.load("abcd\r\nefgh\r\n", 1);
+    DocumentBuffer &text = editor.text();
+    text.setFocus();
+    QTest::keyClick(&text, Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier);
+    QTest::keyClick(&text, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
+    QTest::keyClick(&text, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
+    QVERIFY(text.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+    QCOMPARE(text.selectedBytes(), QByteArray("bcd\r\nefg"));
+
+    editor.run(command);
+    QCOMPARE(text.wholeText(), expected);
+    QCOMPARE(platform.clipboard, clipboard);
+    QCOMPARE(text.selectionLength(), qint64(0));
 }
 
 void TestCommands::fixedTextReplacesSelection_data()

@@ -140,7 +140,10 @@ QByteArray DocumentBuffer::selectedBytes() const
 void DocumentBuffer::replaceSelectionBytes(const QByteArray &bytes)
 {
     SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_TARGETFROMSELECTION);
+    // The same range selectedBytes() reads: for a block of columns (Shift+Alt with the
+    // arrows) the component's own selection target would be its last line alone.
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(selectionStart()),
+                  static_cast<long>(selectionStart() + selectionLength()));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     const long after = SendScintilla(SCI_GETTARGETEND);
     SendScintilla(SCI_ENDUNDOACTION);
