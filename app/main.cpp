@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/documentfiles.h"
 #include "main/commandline.h"
-#include "main/mainform.h"
-#include "ui/qtplatform.h"
+#include "main/mainwindow.h"
+#include "platform/qtplatform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     }
 
     QtPlatform platform;
-    MainForm window(platform);
+    MainWindow window(platform);
     window.show();
     // Opened once the window is up, as if File > Open had been given the path.
     if (!request.file.isEmpty())

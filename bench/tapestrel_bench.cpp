@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the editor's own code on large documents, each figure beside its limit.
 //
 // Without arguments it generates the sample files, runs every measurement in fresh child
 // processes of itself (so peak memory is per measurement), and prints one table of
 // medians. "--child NAME ARGS" runs one measurement and prints "key=value" lines.
 
+#include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
-#include "main/mainform.h"
-#include "ui/documentbuffer.h"
-#include "ui/platform.h"
+#include "main/mainwindow.h"
+#include "platform/platform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,7 +113,7 @@ private:
 
 struct Editor {
     ScriptedPlatform platform;
-    MainForm window{platform};
+    MainWindow window{platform};
     PaintWatch *watch = nullptr;
     Editor()
     {
@@ -151,7 +152,7 @@ int childStart(double spawnedAt)
 {
     BenchApp app;
     ScriptedPlatform platform;
-    MainForm window(platform);
+    MainWindow window(platform);
     PaintWatch watch(&window);
     window.show();
     watch.waitForPaint();

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every benchmark, then prints one table (medians of several
 # fresh processes, each figure beside its limit). Arguments go to the benchmark program,
 # e.g. --runs 3 or --sizes 1,10.

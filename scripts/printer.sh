@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A PDF printer for the printing test: "start" makes sure the CUPS scheduler runs, adds the
 # cups-pdf queue Tapestrel_PDF and makes it the default printer; "stop" removes the queue,
 # puts the earlier default back and ends the scheduler if "start" started it.

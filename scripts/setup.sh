@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the editor needs to build and run; with --test, also what
 # the test suite needs. Then configures and builds into build/. Safe to run again.
 set -euo pipefail

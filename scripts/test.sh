@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs the whole test suite: the offscreen tests, and the end-to-end
 # tests against the real program under Xvfb with a window manager.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the current test case again in a child process as the unprivileged user nobody,
 // for cases that need permission bits to bite: for root they stop nothing.
 #pragma once

@@ -1,2 +1,3 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The editing commands of the main window: tag wrap, entities and breaks, clipboard, font.
 tapestrel_add_test(tst_commands tst_commands.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The editor at home on a desktop: the command line, opening a file from outside, colouring,
 # the text box's menu, and the installed application and its Debian package.
 tapestrel_add_test(tst_desktop_commandline tst_desktop_commandline.cpp)

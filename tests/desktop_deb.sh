@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with CPack, installs it with apt-get as a user would, checks
 # that the installed program and its desktop files are in place and that the program
 # starts, and removes the package again. Needs root; otherwise it is skipped (exit 77).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks the installed tree against the
 # freedesktop conventions: the program in bin, the desktop entry in share/applications,
 # the AppStream metainfo in share/metainfo and the icon in the hicolor theme, nothing else,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Document files: the file module, and the file commands of the main window (caption, New,
 # Open, Save As, Close, Exit, printing).
 tapestrel_add_test(tst_fileio tst_fileio.cpp asnobody.h)

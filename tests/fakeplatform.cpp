@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeplatform.h"
 
 #include <QApplication>
@@ -17,9 +18,15 @@ std::optional<QString> FakePlatform::fileDialog(QWidget *, const FileDialogReque
     return fileChoices.isEmpty() ? std::nullopt : fileChoices.dequeue();
 }
 
-void FakePlatform::setClipboardText(const QString &text) { clipboard = text; }
+void FakePlatform::setClipboardText(const QString &text)
+{
+    clipboard = text;
+}
 
-QString FakePlatform::clipboardText() { return clipboard; }
+QString FakePlatform::clipboardText()
+{
+    return clipboard;
+}
 
 bool FakePlatform::printText(const QString &text)
 {

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted Platform for tests: records every message box and file dialog, answers them
 // from queues, and keeps its own clipboard and printer output.
 #pragma once
 
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window, its layout, the document buffer, and the real program under Xvfb.
 tapestrel_add_test(tst_layout tst_layout.cpp)
 tapestrel_add_test(tst_mainform tst_mainform.cpp)

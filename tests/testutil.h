@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the test programs.
 #pragma once
 
-#include "main/mainform.h"
-#include "ui/documentbuffer.h"
+#include "buffer/documentbuffer.h"
+#include "main/mainwindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,7 +16,8 @@ namespace testutil {
 
 // Runs check on the modal window that opens while trigger runs, then closes that window if
 // check left it open. Returns false when no modal window opened.
-inline bool withModal(const std::function<void()> &trigger, const std::function<void(QWidget *)> &check)
+inline bool withModal(const std::function<void()> &trigger,
+                      const std::function<void(QWidget *)> &check)
 {
     bool seen = false;
     QTimer timer;

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About menu: the about box opens modally from its menu item, centred, with the same
 // content each time; Help opens the guide beside the main window.
-#include "about/aboutfrm.h"
+#include "about/aboutbox.h"
 #include "about/helpwindow.h"
 #include "fakeplatform.h"
-#include "main/mainform.h"
+#include "main/mainwindow.h"
 #include "testutil.h"
-#include "ui/twips.h"
+#include "widgets/twips.h"
 #include "windowcheck.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ private slots:
 void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
 {
     FakePlatform platform;
-    MainForm form(platform);
+    MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(form.text1()->setWholeText("abc"));
@@ -66,7 +67,7 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
         const bool opened = testutil::withModal(
             [about] { about->trigger(); },
             [&](QWidget *box) {
-                QVERIFY(qobject_cast<AboutFrm *>(box));
+                QVERIFY(qobject_cast<AboutBox *>(box));
                 QVERIFY(box->isModal());
                 QCOMPARE(QApplication::activeModalWidget(), box);
                 QVERIFY(QTest::qWaitForWindowActive(box));
@@ -112,7 +113,7 @@ void TestAbout::aboutShowsEverything()
 {
     FakePlatform platform;
     DocumentBuffer text(nullptr);
-    AboutFrm box(&text, platform, nullptr);
+    AboutBox box(&text, platform, nullptr);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.size(), twips::sizeToPixels(4695, 3270));
@@ -128,7 +129,7 @@ void TestAbout::aboutShowsEverything()
 void TestAbout::helpOpensOneGuideBesideTheMainWindow()
 {
     FakePlatform platform;
-    MainForm form(platform);
+    MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QAction *help = form.findChild<QAction *>(QStringLiteral("Help"));

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document buffer Text1: bytes kept exactly, the display mode, typing, offsets, the
 // clipboard keys and the accessible interface.
-#include "ui/documentbuffer.h"
+#include "buffer/documentbuffer.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

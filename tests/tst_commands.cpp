@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing commands of the main window, run through its real buttons, menu items and
 // keys: tag wrap, entities and line breaks, Cut, Copy and Paste, the font steps, and undo.
+#include "buffer/documentbuffer.h"
 #include "fakeplatform.h"
-#include "main/mainform.h"
-#include "ui/documentbuffer.h"
-#include "ui/qtplatform.h"
-#include "ui/widgets3d.h"
+#include "main/mainwindow.h"
+#include "platform/qtplatform.h"
+#include "widgets/widgets3d.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,7 @@ public:
 
     bool ready() { return QTest::qWaitForWindowActive(&m_form); }
 
-    MainForm &form() { return m_form; }
+    MainWindow &form() { return m_form; }
     DocumentBuffer &text() { return *m_form.text1(); }
     PictureButton *button(const char *name)
     {
@@ -70,7 +71,7 @@ public:
     }
 
 private:
-    MainForm m_form;
+    MainWindow m_form;
 };
 
 QWidget *focus()

@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window at home on a desktop: HTML colouring in Text1 (no byte changed, one font,
 // readable, off for large documents), the text box's context menu, and files opened from
 // outside (dropped on the window, or named on the command line).
-#include "document/commondialog.h"
+#include "buffer/documentbuffer.h"
+#include "buffer/htmlcolouring.h"
 #include "document/documentfiles.h"
+#include "document/filedialogsettings.h"
 #include "fakeplatform.h"
 #include "main/filedrop.h"
-#include "main/mainform.h"
+#include "main/mainwindow.h"
 #include "main/textmenu.h"
-#include "ui/documentbuffer.h"
-#include "ui/htmlcolouring.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -113,7 +114,7 @@ char *toString(const Outcome &o)
                        .constData());
 }
 
-Outcome outcomeOf(MainForm &form, const FakePlatform &platform)
+Outcome outcomeOf(MainWindow &form, const FakePlatform &platform)
 {
     Outcome o;
     o.caption = form.windowTitle();
@@ -143,7 +144,7 @@ void colourAll(DocumentBuffer &text)
 class TestDesktop : public QObject {
     Q_OBJECT
     std::unique_ptr<FakePlatform> m_fake;
-    std::unique_ptr<MainForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
 
     DocumentBuffer &text() { return *m_form->text1(); }
     QAction *action(const char *name) { return m_form->findChild<QAction *>(QLatin1String(name)); }
@@ -152,7 +153,7 @@ private slots:
     void init()
     {
         m_fake = std::make_unique<FakePlatform>();
-        m_form = std::make_unique<MainForm>(*m_fake);
+        m_form = std::make_unique<MainWindow>(*m_fake);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
@@ -351,14 +352,14 @@ void TestDesktop::openingAPathIsOpen()
         QVERIFY(QDir(dir.path()).mkdir(name));
 
     const QByteArray before = "<P>unsaved work";
-    auto prepare = [&](MainForm &form) {
+    auto prepare = [&](MainWindow &form) {
         QVERIFY(form.text1()->setWholeText(before));
         form.files()->showName(namedInCaption ? path : DocumentFiles::untitled());
         form.findChild<QWidget *>(QStringLiteral("Command3D22"))->setFocus();
     };
 
     FakePlatform viaDialogPlatform;
-    MainForm viaDialog(viaDialogPlatform);
+    MainWindow viaDialog(viaDialogPlatform);
     viaDialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viaDialog));
     prepare(viaDialog);

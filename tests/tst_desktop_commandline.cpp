@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: the parsed request for each form of arguments, and the real program's
 // answers to --version, --help and an unknown option.
 #include "main/commandline.h"

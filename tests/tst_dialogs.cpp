@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four insert dialogs and the conventions they share: design state, pre-fill, checks
 // and messages, fragments written into the document, focus and tab order, Enter and Esc,
 // cancelling, centring, and opening from the main window.
-#include "dialogs/addressform.h"
-#include "dialogs/anchor1.h"
-#include "dialogs/linkgraph.h"
-#include "dialogs/linktext.h"
+#include "buffer/documentbuffer.h"
+#include "dialogs/addressdialog.h"
+#include "dialogs/anchordialog.h"
+#include "dialogs/graphicdialog.h"
+#include "dialogs/hyperlinkdialog.h"
 #include "fakeplatform.h"
-#include "main/mainform.h"
+#include "main/mainwindow.h"
 #include "testutil.h"
-#include "ui/documentbuffer.h"
-#include "ui/twips.h"
-#include "ui/widgets3d.h"
+#include "widgets/twips.h"
+#include "widgets/widgets3d.h"
 
 #include <QAction>
 #include <QApplication>
@@ -344,12 +345,12 @@ void TestDialogs::cleanup()
 std::unique_ptr<Dialog> TestDialogs::make(const QString &window)
 {
     if (window == QLatin1String("LINKTEXT"))
-        return std::make_unique<LINKTEXT>(m_doc.get(), *m_platform, nullptr);
+        return std::make_unique<HyperlinkDialog>(m_doc.get(), *m_platform, nullptr);
     if (window == QLatin1String("LinkGraph"))
-        return std::make_unique<LinkGraph>(m_doc.get(), *m_platform, nullptr);
+        return std::make_unique<GraphicDialog>(m_doc.get(), *m_platform, nullptr);
     if (window == QLatin1String("Anchor1"))
-        return std::make_unique<Anchor1>(m_doc.get(), *m_platform, nullptr);
-    return std::make_unique<AddressForm>(m_doc.get(), *m_platform, nullptr);
+        return std::make_unique<AnchorDialog>(m_doc.get(), *m_platform, nullptr);
+    return std::make_unique<AddressDialog>(m_doc.get(), *m_platform, nullptr);
 }
 
 std::unique_ptr<Dialog> TestDialogs::open(const QString &window)
@@ -434,7 +435,7 @@ void TestDialogs::opensInDesignState()
             QVERIFY2(!b->isChecked(), qPrintable(name));
     }
     if (window == QLatin1String("LinkGraph")) {
-        QCOMPARE(static_cast<LinkGraph *>(dialog.get())->alignment(), QString());
+        QCOMPARE(static_cast<GraphicDialog *>(dialog.get())->alignment(), QString());
         // The etched rectangle: dark grey top and left, white bottom and right.
         const struct {
             const char *name;
@@ -711,7 +712,7 @@ void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh()
     auto again = open(window);
     QCOMPARE(stateOf(again.get()), fresh);
     if (window == QLatin1String("LinkGraph"))
-        QCOMPARE(static_cast<LinkGraph *>(again.get())->alignment(), QString());
+        QCOMPARE(static_cast<GraphicDialog *>(again.get())->alignment(), QString());
 }
 
 void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
@@ -1047,9 +1048,9 @@ void TestDialogs::anchorHelpTexts()
     QCOMPARE(helpH0().size(), 442);
     QCOMPARE(helpH1().size(), 571);
     QCOMPARE(helpH2().size(), 97);
-    QCOMPARE(Anchor1::openingHelp(), helpH0());
-    QCOMPARE(Anchor1::linkHelp(), helpH1());
-    QCOMPARE(Anchor1::namedAnchorHelp(), helpH2());
+    QCOMPARE(AnchorDialog::openingHelp(), helpH0());
+    QCOMPARE(AnchorDialog::linkHelp(), helpH1());
+    QCOMPARE(AnchorDialog::namedAnchorHelp(), helpH2());
 }
 
 void TestDialogs::anchorModes_data()
@@ -1197,7 +1198,7 @@ void TestDialogs::opensModallyFromMainWindow()
     QFETCH(QString, caption);
     QFETCH(QString, command);
     QFETCH(QString, cancel);
-    MainForm main(*m_platform);
+    MainWindow main(*m_platform);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     QVERIFY(main.text1()->setWholeText("one two three"));
@@ -1243,7 +1244,7 @@ void TestDialogs::opensModallyFromMainWindow()
 
 void TestDialogs::linkWrittenThroughMainWindow()
 {
-    MainForm main(*m_platform);
+    MainWindow main(*m_platform);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     QVERIFY(main.text1()->setWholeText("see the index here"));

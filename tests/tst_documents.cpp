@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands of the main window: the caption and the current file name, the file
 // dialog settings, New, Open, both Save As variants, Close, Exit, closing by the frame and
 // printing, through the scripted platform, real files and real failures; printing also
 // for real through Qt's print support.
 #include "asnobody.h"
-#include "document/commondialog.h"
+#include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
-#include "document/fileio.h"
+#include "document/filedialogsettings.h"
 #include "fakeplatform.h"
-#include "main/mainform.h"
+#include "fileio/fileio.h"
+#include "main/mainwindow.h"
+#include "platform/qtplatform.h"
 #include "testutil.h"
-#include "ui/documentbuffer.h"
-#include "ui/qtplatform.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -89,7 +90,7 @@ QString warning(const QString &text, const QString &title = QStringLiteral("Tape
 // The main window on the scripted platform, shown and active so the focus can be seen.
 struct Editor {
     FakePlatform platform;
-    MainForm window{platform};
+    MainWindow window{platform};
 
     Editor()
     {
@@ -423,7 +424,7 @@ void DocumentsTest::fileDialogIsSetAgainAndOffersTheLastPath()
         QCOMPARE(shown[i].kind, kinds[i]);
         QCOMPARE(shown[i].fileName, offered[i]);
     }
-    QCOMPARE(e.window.findChild<CommonDialog *>(QStringLiteral("CMDialog1"))->fileName(), b);
+    QCOMPARE(e.window.findChild<FileDialogSettings *>(QStringLiteral("CMDialog1"))->fileName(), b);
 }
 
 void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data()
@@ -1030,7 +1031,8 @@ void DocumentsTest::printFailureWarns()
     const QString captionBefore = e->caption();
     e->platform.printerAvailable = false;
     e->run(QStringLiteral("Command3D24"));
-    QCOMPARE(describe(e->platform.messages), warning(QStringLiteral("The document could not be printed.")));
+    QCOMPARE(describe(e->platform.messages),
+             warning(QStringLiteral("The document could not be printed.")));
     QCOMPARE(e->text().wholeText(), before);
     QCOMPARE(e->caption(), captionBefore);
     QCOMPARE(e->focus(), &e->text());
@@ -1142,7 +1144,7 @@ void DocumentsTest::printsOnRealPrinter()
     const QSet<QString> before = completedJobs();
 
     RealPrinterPlatform platform;
-    MainForm window(platform);
+    MainWindow window(platform);
     window.show();
     QVERIFY(window.text1()->setWholeText(bytes));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
@@ -1178,13 +1180,14 @@ void DocumentsTest::printRefusedByRealQueueWarns()
     if (code != 0)
         QSKIP("this user may not make the PDF printer refuse jobs");
     RealPrinterPlatform platform;
-    MainForm window(platform);
+    MainWindow window(platform);
     window.show();
     QVERIFY(window.text1()->setWholeText("refused"));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     run(QStringLiteral("cupsaccept"), {pdfQueue});
-    QCOMPARE(describe(platform.messages), warning(QStringLiteral("The document could not be printed.")));
+    QCOMPARE(describe(platform.messages),
+             warning(QStringLiteral("The document could not be printed.")));
     QCOMPARE(window.text1()->wholeText(), QByteArray("refused"));
 }
 

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: the real program on a real X display with a window manager, found by its
 // caption and driven by keyboard with xdotool, as a user would.
-#include "ui/documentbuffer.h"
+#include "buffer/documentbuffer.h"
 
 #include <QApplication>
 #include <QClipboard>

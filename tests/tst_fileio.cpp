@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file module: reading a whole file (never blocking on FIFOs or devices) and the
 // saved-document write, which keeps the old file whole on failure, keeps its permissions,
 // writes through links and falls back to writing in place.
 #include "asnobody.h"
-#include "document/fileio.h"
+#include "fileio/fileio.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Large documents: the loader that reads a file on a worker thread straight into a new
 // document, the swap that shows it only when whole, and the save of what it holds.
 #include "asnobody.h"
+#include "buffer/documentbuffer.h"
+#include "buffer/documentloader.h"
 #include "document/documentfiles.h"
-#include "document/fileio.h"
 #include "fakeplatform.h"
-#include "main/mainform.h"
-#include "ui/documentbuffer.h"
-#include "ui/documentloader.h"
+#include "fileio/fileio.h"
+#include "main/mainwindow.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -66,7 +67,7 @@ private slots:
     void init()
     {
         m_platform = std::make_unique<FakePlatform>();
-        m_window = std::make_unique<MainForm>(*m_platform);
+        m_window = std::make_unique<MainWindow>(*m_platform);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -206,7 +207,7 @@ private:
     QByteArray m_bytes;
     QString m_path;
     std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<MainForm> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 QTEST_MAIN(LargeFilesTest)

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-time layout of the main window: the pure function against known screens, and a
 // real window placed where the function says, staying there when resized.
 #include "fakeplatform.h"
-#include "main/mainform.h"
 #include "main/mainlayout.h"
-#include "ui/twips.h"
-#include "ui/widgets3d.h"
+#include "main/mainwindow.h"
+#include "widgets/twips.h"
+#include "widgets/widgets3d.h"
 
 #include <QTest>
 
@@ -227,7 +228,7 @@ void LayoutTest::realWindowStandsWhereTheLayoutSays()
 
     FakePlatform platform;
     platform.screen = screen;
-    MainForm form(platform);
+    MainWindow form(platform);
     const MainLayout layout = computeLayout(screen.width(), screen.height());
 
     QCOMPARE(form.pos(), QPoint(0, 0));
@@ -278,7 +279,7 @@ void LayoutTest::resizingTheWindowMovesNothing()
 {
     FakePlatform platform;
     platform.screen = QSize(9600, 7200);
-    MainForm form(platform);
+    MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

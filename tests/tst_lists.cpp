@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three list windows, driven through their real controls: the fragment each button
 // writes at the caret, the empty-entry messages and where the focus goes, which buttons
 // close the window, the pre-fill from the selection, the tab order, and what the windows show.
+#include "buffer/documentbuffer.h"
 #include "fakeplatform.h"
-#include "lists/bulleted.h"
-#include "lists/descriptive.h"
-#include "lists/numbered.h"
-#include "main/mainform.h"
+#include "lists/bulletedlistdialog.h"
+#include "lists/descriptivelistdialog.h"
+#include "lists/numberedlistdialog.h"
+#include "main/mainwindow.h"
 #include "testutil.h"
-#include "ui/documentbuffer.h"
-#include "ui/twips.h"
+#include "widgets/twips.h"
 #include "windowcheck.h"
 
 #include <QAction>
@@ -48,11 +49,11 @@ public:
     void open(const QString &kind)
     {
         if (kind == QLatin1String("Numbered"))
-            m_window = std::make_unique<Numbered>(&m_text, m_platform, nullptr);
+            m_window = std::make_unique<NumberedListDialog>(&m_text, m_platform, nullptr);
         else if (kind == QLatin1String("Bulleted"))
-            m_window = std::make_unique<Bulleted>(&m_text, m_platform, nullptr);
+            m_window = std::make_unique<BulletedListDialog>(&m_text, m_platform, nullptr);
         else
-            m_window = std::make_unique<Descriptive>(&m_text, m_platform, nullptr);
+            m_window = std::make_unique<DescriptiveListDialog>(&m_text, m_platform, nullptr);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -733,7 +734,7 @@ void TestLists::mainWindowOpensEachList()
     QFETCH(QByteArray, fragment);
 
     FakePlatform platform;
-    MainForm form(platform);
+    MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(form.text1()->setWholeText("xy"));

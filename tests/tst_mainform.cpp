@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up state, fonts and pictures, status hints, focus following the
 // pointer, tab order, the menu tree, and every menu item and button reaching its command.
+#include "buffer/documentbuffer.h"
 #include "fakeplatform.h"
-#include "main/mainform.h"
+#include "main/mainwindow.h"
 #include "testutil.h"
-#include "ui/documentbuffer.h"
-#include "ui/widgets3d.h"
+#include "widgets/widgets3d.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -116,7 +117,7 @@ private:
     void trigger(const QString &name);
 
     std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<MainForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void MainFormTest::init()
@@ -124,7 +125,7 @@ void MainFormTest::init()
     m_platform = std::make_unique<FakePlatform>();
     // 800 x 600 pixels: the panel buttons have gaps between them.
     m_platform->screen = QSize(12000, 9000);
-    m_form = std::make_unique<MainForm>(*m_platform);
+    m_form = std::make_unique<MainWindow>(*m_platform);
 }
 
 void MainFormTest::cleanup()

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks that a fixed-size window shows all of its controls: each lies inside its container,
 // no two side by side overlap, and every caption fits its place.
 #pragma once
 
-#include "lists/textfit.h"
+#include "widgets/textfit.h"
 
 #include <QGroupBox>
 #include <QTest>

@@ -1,6 +1,7 @@
-#include "helpwindow.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "about/helpwindow.h"
 
-#include "ui/widgets3d.h"
+#include "widgets/widgets3d.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window of About > Help: a short guide to every button, menu item and dialog, and
 // to what a saved file holds. It stays open beside the main window while the user works.
 #pragma once

@@ -1,7 +1,8 @@
-#include "editcommands.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/editcommands.h"
 
-#include "ui/documentbuffer.h"
-#include "ui/platform.h"
+#include "buffer/documentbuffer.h"
+#include "platform/platform.h"
 
 namespace commands {
 

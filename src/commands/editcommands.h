@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing commands of the main window: tag wrap, fixed insertions (entities, paragraph
 // break, rule), Cut, Copy, Paste and the two font steps. Each acts on the document buffer.
 #pragma once

@@ -1,9 +1,10 @@
-#include "dialog.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dialogs/dialog.h"
 
-#include "ui/documentbuffer.h"
-#include "ui/platform.h"
-#include "ui/twips.h"
-#include "ui/widgets3d.h"
+#include "buffer/documentbuffer.h"
+#include "platform/platform.h"
+#include "widgets/twips.h"
+#include "widgets/widgets3d.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every secondary window shares: fixed size from twips, grey background, no minimise
 // or maximise button, centring on the screen, modal showing, no dialog-wide meaning for
 // Enter and Esc, the missing-input message, and writing into the document buffer.

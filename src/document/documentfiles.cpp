@@ -1,9 +1,10 @@
-#include "documentfiles.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/documentfiles.h"
 
-#include "commondialog.h"
-#include "fileio.h"
-#include "ui/documentbuffer.h"
-#include "ui/platform.h"
+#include "buffer/documentbuffer.h"
+#include "document/filedialogsettings.h"
+#include "fileio/fileio.h"
+#include "platform/platform.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ const QString writeWarning = QStringLiteral("Error occurred trying to close file
 
 DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &platform)
     : QObject(window), m_window(window), m_buffer(buffer), m_platform(platform),
-      m_dialog(new CommonDialog(window))
+      m_dialog(new FileDialogSettings(window))
 {
     setObjectName(QStringLiteral("DocumentFiles"));
 }

@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open document's name in the window caption, and the file commands: New, Open,
 // Save As (toolbar and menu variants), Close, Exit and Print.
 #pragma once
 
-#include "ui/platform.h"
+#include "platform/platform.h"
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
-class CommonDialog;
+class FileDialogSettings;
 class DocumentBuffer;
 class QWidget;
 
@@ -26,7 +27,7 @@ public:
     // The name after the prefix: "Untitled" or the full path of the opened file.
     QString currentFileName() const;
 
-    CommonDialog *fileDialog() const { return m_dialog; }
+    FileDialogSettings *fileDialog() const { return m_dialog; }
 
     void newDocument();
     void open();
@@ -55,7 +56,7 @@ private:
     QWidget *m_window;
     DocumentBuffer *m_buffer;
     Platform &m_platform;
-    CommonDialog *m_dialog;
+    FileDialogSettings *m_dialog;
     // True while a file is being read into a new document.
     bool m_loading = false;
     // The file last asked for while another one was loading.

@@ -1,7 +1,8 @@
-#include "listbuilder.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lists/listbuilder.h"
 
-#include "textfit.h"
-#include "ui/widgets3d.h"
+#include "widgets/textfit.h"
+#include "widgets/widgets3d.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list builders: windows that write a list into the document one item per click, the
 // first item opening the list and the last one closing it. ListBuilder holds what all
 // three windows share; ItemList is the one-entry design of the numbered and bulleted lists.

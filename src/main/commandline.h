@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: what the user asked for when starting it (the editor, with or
 // without a file to open, the help text, the version) or why it cannot start.
 #pragma once

@@ -1,4 +1,5 @@
-#include "filedrop.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main/filedrop.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped on the main window, as a file manager drags them: a drag of exactly one
 // local file is taken anywhere on the window, the text box included, and the file is opened
 // as Open would open its path. Every other drag (text above all) goes where it went before.

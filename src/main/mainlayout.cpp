@@ -1,4 +1,5 @@
-#include "mainlayout.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main/mainlayout.h"
 
 MainLayout initialLayout()
 {
@@ -8,9 +9,9 @@ MainLayout initialLayout()
     const struct {
         const char *name;
         double left;
-    } row[] = {{"Command3D22", 240}, {"Command3D23", 600}, {"Command3D25", 960},
+    } row[] = {{"Command3D22", 240},  {"Command3D23", 600},  {"Command3D25", 960},
                {"Command3D24", 1320}, {"Command3D12", 1920}, {"Command3D13", 2280},
-               {"Command3D14", 2640}, {"Command3D9", 3240}, {"Command3D10", 3600},
+               {"Command3D14", 2640}, {"Command3D9", 3240},  {"Command3D10", 3600},
                {"Command3D11", 3960}};
     for (const auto &b : row)
         c[QString::fromLatin1(b.name)] = {b.left, 1920, 375, 375};
@@ -22,7 +23,7 @@ MainLayout initialLayout()
     const struct {
         const char *name;
         double top;
-    } panel[] = {{"Command3D16", 240}, {"Command3D17", 960}, {"Command3D18", 1680},
+    } panel[] = {{"Command3D16", 240},  {"Command3D17", 960},  {"Command3D18", 1680},
                  {"Command3D21", 2400}, {"Command3D26", 3120}, {"Command3D28", 3840},
                  {"Command3D27", 4560}, {"Command3D19", 6000}};
     for (const auto &b : panel)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-time layout of the main window: a pure function from the screen size in twips to
 // the place of every control and drawn line, in twips.
 #pragma once

@@ -1,7 +1,8 @@
-#include "textmenu.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main/textmenu.h"
 
-#include "ui/documentbuffer.h"
-#include "ui/platform.h"
+#include "buffer/documentbuffer.h"
+#include "platform/platform.h"
 
 #include <QAction>
 #include <QKeySequence>

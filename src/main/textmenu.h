@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The context menu of the text box: Undo, Redo, Cut, Copy, Paste, Delete and Select All.
 // Its Cut, Copy and Paste trigger the window's own Edit menu items, so they run exactly the
 // commands of the Edit menu.

@@ -1,0 +1,441 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "buffer/documentbuffer.h"
+
+#include "buffer/htmlcolouring.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+bool isClipboardKey(QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) ||
+           e->matches(QKeySequence::Paste);
+}
+
+} // namespace
+
+DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&DocumentBuffer::accessibleInterfaceFor);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    m_accessibleText = QAccessible::isActive();
+    setObjectName(QStringLiteral("Text1"));
+
+    SendScintilla(SCI_SETPOSITIONCACHE, 262144UL);
+    // Change notifications feed only the accessible text interface; without a listener
+    // they would cost time on every edit.
+    applyModificationEvents();
+    setUtf8(true);
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
+    SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
+    SendScintilla(SCI_SETHSCROLLBAR, 1UL);
+    SendScintilla(SCI_SETVSCROLLBAR, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+
+    // The clipboard keys belong to the main window's commands; the text box keeps none
+    // of its own bindings for them.
+    for (int key : {int('X'), int('C'), int('V')})
+        SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key + (SCMOD_CTRL << 16)));
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_CTRL << 16)));
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_SHIFT << 16)));
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_DELETE + (SCMOD_SHIFT << 16)));
+    // Redo answers Ctrl+Shift+Z as well as Ctrl+Y, as in most editors on this platform.
+    SendScintilla(SCI_ASSIGNCMDKEY,
+                  static_cast<unsigned long>(int('Z') + ((SCMOD_CTRL | SCMOD_SHIFT) << 16)),
+                  static_cast<long>(SCI_REDO));
+
+    // Tab and Shift+Tab walk the window's tab order, as in a text box on any form;
+    // Ctrl+Tab types a tab character.
+    SendScintilla(SCI_ASSIGNCMDKEY, static_cast<unsigned long>(SCK_TAB + (SCMOD_CTRL << 16)),
+                  static_cast<long>(SCI_TAB));
+    // The text is shown at the font size Enlarge and Reduce Font step from, never zoomed
+    // by the text box itself: no zoom keys (Ctrl with plus, minus or slash, on the keypad
+    // or not) and no Ctrl+wheel (see wheelEvent).
+    for (int key : {int(SCK_ADD), int(SCK_SUBTRACT), int(SCK_DIVIDE), int('+'), int('-'), int('/')})
+        SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key + (SCMOD_CTRL << 16)));
+
+    viewport()->setMouseTracking(true);
+    viewport()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->setMouseTracking(true);
+    verticalScrollBar()->setMouseTracking(true);
+
+    applyFont();
+    // The empty document the text box starts with is coloured like any small one.
+    m_colouring = new HtmlColouring(this);
+    applyColouring(0);
+    QAccessible::installActivationObserver(this);
+}
+
+DocumentBuffer::~DocumentBuffer()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+// QScintilla's accessible interface converts and counts every character from the start
+// of the document on each edit and caret move, which makes typing in a large document
+// slow even when nobody listens. While no assistive technology is active the text box
+// gets a plain widget interface; once one is, QScintilla's own interface is used.
+QAccessibleInterface *DocumentBuffer::accessibleInterfaceFor(const QString &, QObject *object)
+{
+    auto *buffer = qobject_cast<DocumentBuffer *>(object);
+    if (!buffer || buffer->m_accessibleText)
+        return nullptr;
+    return new QAccessibleWidget(buffer, QAccessible::EditableText, QStringLiteral("Text1"));
+}
+
+void DocumentBuffer::accessibilityActiveChanged(bool active)
+{
+    if (active == m_accessibleText)
+        return;
+    m_accessibleText = active;
+    applyModificationEvents();
+    // Qt keeps the first interface it made for an object; the one made for the other
+    // state goes, so the next query gets the interface the new state asks for.
+    QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this);
+    if (cached && (cached->textInterface() != nullptr) != active)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+}
+
+void DocumentBuffer::applyModificationEvents()
+{
+    SendScintilla(SCI_SETMODEVENTMASK,
+                  static_cast<unsigned long>(m_accessibleText ? SC_MODEVENTMASKALL : 0));
+}
+
+QByteArray DocumentBuffer::selectedBytes() const
+{
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (end <= start)
+        return {};
+    const char *range = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return QByteArray(range, end - start);
+}
+
+void DocumentBuffer::replaceSelectionBytes(const QByteArray &bytes)
+{
+    SendScintilla(SCI_BEGINUNDOACTION);
+    // The same range selectedBytes() reads: for a block of columns (Shift+Alt with the
+    // arrows) the component's own selection target would be its last line alone.
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(selectionStart()),
+                  static_cast<long>(selectionStart() + selectionLength()));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    const long after = SendScintilla(SCI_GETTARGETEND);
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void DocumentBuffer::replaceSelectionText(const QString &text)
+{
+    replaceSelectionBytes(encode(text));
+}
+
+qint64 DocumentBuffer::selectionStart() const
+{
+    return SendScintilla(SCI_GETSELECTIONSTART);
+}
+
+qint64 DocumentBuffer::selectionLength() const
+{
+    return SendScintilla(SCI_GETSELECTIONEND) - SendScintilla(SCI_GETSELECTIONSTART);
+}
+
+void DocumentBuffer::setSelectionStart(qint64 offset)
+{
+    offset = qBound<qint64>(0, offset, length());
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(offset));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void DocumentBuffer::selectRange(qint64 start, qint64 length)
+{
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + length));
+}
+
+QByteArray DocumentBuffer::wholeText() const
+{
+    return textView().toByteArray();
+}
+
+QByteArrayView DocumentBuffer::textView() const
+{
+    const long size = SendScintilla(SCI_GETLENGTH);
+    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(data, size);
+}
+
+qint64 DocumentBuffer::length() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+qint64 DocumentBuffer::maximumLength()
+{
+    // The component's ordinary document counts positions in 32 bits. A document takes
+    // about one byte of memory per byte of text, two where it is small enough to colour,
+    // and the old one is held until the new one is whole: 1 GiB, or an eighth of the
+    // memory where there is less.
+    static const qint64 limit = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        const qint64 gib = qint64(1) << 30;
+        return pages > 0 && pageSize > 0 ? qMin(gib, qint64(pages) * pageSize / 8) : gib;
+    }();
+    return limit;
+}
+
+bool DocumentBuffer::setWholeText(const QByteArray &bytes)
+{
+    DocumentLoader::Result loaded = DocumentLoader::loadBytes(*this, bytes);
+    if (loaded.status != DocumentLoader::Status::Loaded)
+        return false;
+    adopt(loaded);
+    return true;
+}
+
+void DocumentBuffer::adopt(DocumentLoader::Result &result)
+{
+    Q_ASSERT(result.document);
+    // The view takes its own reference; the loader's goes, so the old document and, later,
+    // this one are freed when the view lets go of them.
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, result.document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, result.document);
+    result.document = nullptr;
+    // Line-end mode, character set and colouring belong to the document, not the view.
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(result.utf8 ? SC_CP_UTF8 : 0));
+    if (HtmlColouring::suits(result.size) && lexer() == m_colouring) {
+        // The view's colours stay; the new document only needs the lexer itself, and then
+        // colours lazily what is shown instead of all of it at once.
+        SendScintilla(SCI_SETLEXERLANGUAGE, uintptr_t(0), m_colouring->lexer());
+        // The component has nine keyword sets; the lexer numbers them from 1.
+        for (int set = 0; set < 9; ++set) {
+            const char *words = m_colouring->keywords(set + 1);
+            SendScintilla(SCI_SETKEYWORDS, uintptr_t(set), words ? words : "");
+        }
+        m_colouring->refreshProperties();
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
+    } else {
+        applyColouring(result.size);
+    }
+    // A loaded document comes without undo collection.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    // The new document shows from its start. Scrolling to the caret instead would lay out
+    // a long first line once more.
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    SendScintilla(SCI_SETXOFFSET, 0UL);
+}
+
+bool DocumentBuffer::isUtf8() const
+{
+    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
+}
+
+QByteArray DocumentBuffer::encode(const QString &text) const
+{
+    if (isUtf8())
+        return text.toUtf8();
+    // The single-byte mode holds Latin-1; anything else becomes a numeric character
+    // reference, so no character is lost.
+    QByteArray out;
+    out.reserve(text.size());
+    for (char32_t cp : text.toUcs4()) {
+        if (cp < 256)
+            out.append(char(cp));
+        else
+            out.append("&#").append(QByteArray::number(uint(cp))).append(';');
+    }
+    return out;
+}
+
+QString DocumentBuffer::decode(const QByteArray &bytes) const
+{
+    return isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+double DocumentBuffer::fontSize() const
+{
+    return SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(STYLE_DEFAULT)) /
+           100.0;
+}
+
+void DocumentBuffer::setFontSize(double points)
+{
+    m_fontSize = qMax(points, smallestFontSize());
+    applyFont();
+}
+
+bool DocumentBuffer::isColoured() const
+{
+    return lexer() != nullptr;
+}
+
+void DocumentBuffer::applyColouring(qint64 documentSize)
+{
+    // Decided while the document is empty: the component then colours lazily, only what
+    // is shown and what comes before it, instead of the whole text at once.
+    QsciLexer *wanted = HtmlColouring::suits(documentSize) ? m_colouring : nullptr;
+    if (lexer() == wanted)
+        return;
+    setLexer(wanted);
+    // Folding is never shown; computing it would only slow the colouring down.
+    if (wanted)
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
+    // Setting or removing a lexer resets the font of every style.
+    applyFont();
+}
+
+void DocumentBuffer::applyFont()
+{
+    // "MS Sans Serif" where it is installed, otherwise the face fontconfig puts in its place.
+    const QString family = QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family();
+    const QByteArray name = family.toUtf8();
+    const auto hundredths = static_cast<long>(qRound(m_fontSize * 100));
+    // Every style, so colouring styles keep the one font and size of the text box.
+    for (unsigned long style = 0; style <= STYLE_MAX; ++style) {
+        SendScintilla(SCI_STYLESETFONT, style, name.constData());
+        SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, hundredths);
+        SendScintilla(SCI_STYLESETBOLD, style, 1L);
+    }
+}
+
+bool DocumentBuffer::event(QEvent *e)
+{
+    // Let the window's Cut, Copy and Paste shortcuts through instead of taking the keys.
+    if (e->type() == QEvent::ShortcutOverride && isClipboardKey(static_cast<QKeyEvent *>(e))) {
+        e->ignore();
+        return false;
+    }
+    return QsciScintilla::event(e);
+}
+
+void DocumentBuffer::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Cut)) {
+        emit cutRequested();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        emit pasteRequested();
+        return;
+    }
+    // The component drops a typed character beyond the 16-bit range, and its single-byte
+    // mode turns what it cannot hold into "?"; such typing goes in through the buffer's
+    // own encoding (a character reference in the single-byte mode).
+    const QString text = e->text();
+    if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        bool wide = text.front().isSurrogate();
+        if (!isUtf8())
+            for (QChar c : text)
+                wide = wide || c.unicode() > 0xFF || c.isSurrogate();
+        if (wide) {
+            replaceSelectionText(text);
+            e->accept();
+            return;
+        }
+    }
+    QsciScintilla::keyPressEvent(e);
+}
+
+void DocumentBuffer::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!isUtf8() && !e->commitString().isEmpty() && e->preeditString().isEmpty()) {
+        replaceSelectionText(e->commitString());
+        e->accept();
+        return;
+    }
+    QsciScintilla::inputMethodEvent(e);
+}
+
+void DocumentBuffer::wheelEvent(QWheelEvent *e)
+{
+    // Ctrl+wheel would zoom the text; it does nothing here.
+    if (e->modifiers() & Qt::ControlModifier) {
+        e->ignore();
+        return;
+    }
+    QsciScintilla::wheelEvent(e);
+}
+
+void DocumentBuffer::mouseMoveEvent(QMouseEvent *e)
+{
+    emit pointerMoved();
+    QsciScintilla::mouseMoveEvent(e);
+}
+
+void DocumentBuffer::mousePressEvent(QMouseEvent *e)
+{
+    // The middle button pastes the primary selection on X11. The component would convert
+    // it on its own (with "?" in the single-byte mode); it goes in like any other text,
+    // with the document's CR LF line ends.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        setFocus(Qt::MouseFocusReason);
+        const long at =
+            SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
+                          static_cast<long>(e->position().y()));
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
+        QString text = clipboard->text(QClipboard::Selection);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        replaceSelectionText(text);
+        e->accept();
+        return;
+    }
+    QsciScintilla::mousePressEvent(e);
+}
+
+bool DocumentBuffer::focusNextPrevChild(bool next)
+{
+    // The component keeps Tab for itself; here it moves the focus like in any other control.
+    return QWidget::focusNextPrevChild(next);
+}
+
+QByteArray DocumentBuffer::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    const QByteArray bytes = QsciScintilla::fromMimeData(source, rectangular);
+    // The component would put "?" for each character the single-byte mode cannot hold.
+    return isUtf8() ? bytes : encode(source->text());
+}
+
+bool DocumentBuffer::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseMove && watched != viewport())
+        emit pointerMoved();
+    return QsciScintilla::eventFilter(watched, e);
+}

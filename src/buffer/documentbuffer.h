@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document buffer: the multi-line text box that holds the whole document as bytes.
+// Every other module reads and changes the document only through the operations here.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include "buffer/documentloader.h"
+
+#include <QAccessible>
+#include <QByteArray>
+#include <QString>
+
+class HtmlColouring;
+
+class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObserver {
+    Q_OBJECT
+public:
+    explicit DocumentBuffer(QWidget *parent);
+    ~DocumentBuffer() override;
+
+    // The selected bytes, empty when nothing is selected.
+    QByteArray selectedBytes() const;
+    // Replaces the selection (or inserts at the caret) as one undo step; afterwards the
+    // caret stands after the new bytes and nothing is selected.
+    void replaceSelectionBytes(const QByteArray &bytes);
+    // Text from a dialog, the clipboard or the keyboard, encoded in the buffer's mode.
+    void replaceSelectionText(const QString &text);
+
+    // Caret offset in bytes from the start; CR and LF count one each.
+    qint64 selectionStart() const;
+    qint64 selectionLength() const;
+    // Moves the caret and leaves nothing selected.
+    void setSelectionStart(qint64 offset);
+    void selectRange(qint64 start, qint64 length);
+
+    // The whole document, byte for byte.
+    QByteArray wholeText() const;
+    // The same without a copy; valid until the document next changes.
+    QByteArrayView textView() const;
+    qint64 length() const;
+    // Replaces the whole document; false (and the document unchanged) when the
+    // component cannot hold it. Clears the undo history.
+    bool setWholeText(const QByteArray &bytes);
+    // Shows a document that DocumentLoader built, in place of the present one, which is
+    // freed. Takes the document out of result. Clears the undo history.
+    void adopt(DocumentLoader::Result &result);
+
+    // True when the document is shown as UTF-8, false in the single-byte mode.
+    bool isUtf8() const;
+    // Converts between the buffer's bytes and display text in its current mode.
+    QByteArray encode(const QString &text) const;
+    QString decode(const QByteArray &bytes) const;
+
+    // True when the document is shown in HTML colours; decided as each document is set,
+    // by its size.
+    bool isColoured() const;
+
+    double fontSize() const;
+    void setFontSize(double points);
+    static double smallestFontSize() { return 1.0; }
+
+    // The largest document the component accepts.
+    static qint64 maximumLength();
+
+signals:
+    // Pointer movement over the text, for the status hint.
+    void pointerMoved();
+    // The cut, copy and paste keys the text box would otherwise handle on its own.
+    void cutRequested();
+    void copyRequested();
+    void pasteRequested();
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    // Text dragged in from another program, encoded in the buffer's mode like typed text.
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+
+private:
+    // Gives the text box a plain widget interface while no assistive technology listens.
+    static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
+    void accessibilityActiveChanged(bool active) override;
+    void applyModificationEvents();
+    void applyFont();
+    void applyColouring(qint64 documentSize);
+    double m_fontSize = 9.75;
+    HtmlColouring *m_colouring = nullptr;
+    bool m_accessibleText = false;
+};

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "Address" window (AddressForm): puts the author's contact line into the document as an
+// address block.
+#pragma once
+
+#include "dialogs/dialog.h"
+
+class AddressDialog : public Dialog {
+    Q_OBJECT
+public:
+    AddressDialog(DocumentBuffer *document, Platform &platform, QWidget *parent);
+
+protected:
+    void load() override;
+
+private:
+    void confirm();
+
+    QPushButton *m_command1;
+    QPushButton *m_command2;
+    Panel3D *m_panel3D1;
+    QLineEdit *m_addressText;
+};

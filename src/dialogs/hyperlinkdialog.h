@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "HyperText" window (LINKTEXT): builds a link around a text from the link text and its target.
+#pragma once
+
+#include "dialogs/dialog.h"
+
+class HyperlinkDialog : public Dialog {
+    Q_OBJECT
+public:
+    HyperlinkDialog(DocumentBuffer *document, Platform &platform, QWidget *parent);
+
+protected:
+    void load() override;
+
+private:
+    void confirm();
+
+    Panel3D *m_panel3D1;
+    QLineEdit *m_ltext1;
+    Panel3D *m_panel3D2;
+    QLineEdit *m_httpsite;
+    QPushButton *m_ltextOK;
+    QPushButton *m_command2;
+};

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lists/descriptivelistdialog.h"
+
+#include "widgets/widgets3d.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using lists::crlf;
+
+DescriptiveListDialog::DescriptiveListDialog(DocumentBuffer *document, Platform &platform,
+                                             QWidget *parent)
+    : ListBuilder(QStringLiteral("Descriptive"), QStringLiteral("Descriptive List"), 7995, 7305,
+                  document, platform, parent)
+{
+    Frame3D *entries = addFrame3D(QStringLiteral("Frame3D1"),
+                                  QStringLiteral("Enter Descriptive List Topic and List Text"), 120,
+                                  240, 5055, 3855);
+    addPlainLabel(QStringLiteral("Label1"), QStringLiteral("Descriptive List Topic:"), 120, 600,
+                  1935, 255, false, entries);
+    m_topic = addTallLineEdit(QStringLiteral("Text1"), 120, 840, 4815, 1095, entries);
+    addPlainLabel(QStringLiteral("Label2"), QStringLiteral("List Text to follow List Topic:"), 120,
+                  2160, 2535, 255, false, entries);
+    m_listText = addTallLineEdit(QStringLiteral("Text2"), 120, 2400, 4815, 1335, entries);
+
+    QPushButton *first =
+        addButton(QStringLiteral("Command1"), QStringLiteral("&Insert 1st Topic and Text"), 5400,
+                  480, 2415, 495);
+    QPushButton *further = addButton(QStringLiteral("Command2"),
+                                     QStringLiteral("&Add Topic and Text"), 5760, 1200, 1815, 495);
+    QPushButton *last =
+        addButton(QStringLiteral("Command3"), QStringLiteral("Add &Last Topic and Text"), 5520,
+                  1920, 2295, 495);
+    QPushButton *done = addButton(QStringLiteral("Command4"), QStringLiteral("&Done/Cancel"), 5880,
+                                  2640, 1455, 495);
+
+    Frame3D *pictureFrame = addFrame3D(QStringLiteral("Frame3D2"),
+                                       QStringLiteral("Descriptive List"), 6000, 3960, 1575, 1455);
+    addPicture(QStringLiteral("Image1"), QStringLiteral(":/icons/list-descriptive.svg"), 360, 360,
+               855, 855, pictureFrame);
+    Frame3D *helpFrame =
+        addFrame3D(QStringLiteral("Frame3D3"), QStringLiteral("Help"), 120, 4440, 5535, 2655);
+    addPlainLabel(QStringLiteral("Label3"), helpText(), 120, 360, 5055, 2175, true, helpFrame);
+
+    const QString open = QStringLiteral("<DL>");
+    connect(first, &QPushButton::clicked, this, [this, open] { writeEntry(crlf + open + crlf); });
+    connect(further, &QPushButton::clicked, this, [this] { writeEntry(QString()); });
+    connect(last, &QPushButton::clicked, this, &DescriptiveListDialog::writeLastEntry);
+    connect(done, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Nothing is pre-filled; whatever is selected in the document is replaced by the first
+    // entry written.
+    setTabIndexOrder({m_topic, m_listText, first, further, last, done});
+    finishLayout();
+}
+
+void DescriptiveListDialog::writeEntry(const QString &before)
+{
+    if (m_topic->text().isEmpty()) {
+        missingInput(QStringLiteral("Please enter text for a Descriptive list Topic."));
+        m_topic->setFocus();
+        return;
+    }
+    if (m_listText->text().isEmpty()) {
+        missingInput(QStringLiteral("Please enter text for the Descriptive list Text."));
+        m_listText->setFocus();
+        return;
+    }
+    writeFragment(before + QStringLiteral("<DT> ") + m_topic->text() + crlf +
+                  QStringLiteral("<DD> ") + m_listText->text() + crlf);
+    m_topic->clear();
+    m_listText->clear();
+    m_topic->setFocus();
+}
+
+void DescriptiveListDialog::writeLastEntry()
+{
+    // An entry without both halves is dropped; the list is closed either way.
+    QString fragment;
+    if (!m_topic->text().isEmpty() && !m_listText->text().isEmpty())
+        fragment = QStringLiteral("<DT> ") + m_topic->text() + crlf + QStringLiteral("<DD> ") +
+                   m_listText->text() + crlf;
+    writeFragment(fragment + QStringLiteral("</DL>") + crlf);
+    accept();
+}
+
+QString DescriptiveListDialog::helpText()
+{
+    return QStringLiteral(
+        "-Type the first list topic and following list text in the appropriate text boxes above "
+        "(one item at a time.)\n"
+        "-Click on the \"Insert 1st Topic and Text\" button to insert the first item of the list "
+        "into your HTML document.\n"
+        "-Now type in the next list topic and list text and click on \"Add Topic and Text\" "
+        "button.  Repeat this step until you reach the last list item.  Type in the last list item "
+        "and click on the \"Add Last List Item\" button.\n"
+        "-If you are adding list items to a previous list, click \"Done/Cancel\" when you have "
+        "finished.");
+}

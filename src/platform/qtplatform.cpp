@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/qtplatform.h"
+
+#include "widgets/twips.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QTextLayout>
+
+#include <algorithm>
+
+#include <dlfcn.h>
+
+MessageAnswer QtPlatform::message(QWidget *parent, const MessageRequest &request)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(request.icon == MessageIcon::Exclamation ? QMessageBox::Warning
+                                                         : QMessageBox::NoIcon);
+    if (request.buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+    }
+    // A short question would make the box narrower than its title bar needs, and the
+    // window manager would cut the title short. The box takes no minimum width of its own,
+    // so a spacer under everything holds it open for the title (drawn in a bold face by
+    // most window managers) and the title bar's buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(request.title);
+        const int width = std::max(260, titleWidth + 120);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    const int answer = box.exec();
+    if (request.buttons == MessageButtons::Ok)
+        return MessageAnswer::Ok;
+    // Only No counts as No; closing the box any other way is taken as Yes.
+    return answer == QMessageBox::No ? MessageAnswer::No : MessageAnswer::Yes;
+}
+
+QStringList QtPlatform::nameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        // On this platform "*.*" would hide every file without a dot in its name; "All
+        // Files" shows all of them. The description is shown as it stands.
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        filters << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filters;
+}
+
+std::optional<QString> QtPlatform::fileDialog(QWidget *parent, const FileDialogRequest &request)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("CMDialog1"));
+    const bool save = request.kind == FileDialogKind::SaveAs;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The commands ask about existing files themselves where they ask at all.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Show each type as described ("All Files (*.*)"), not with the pattern really used.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    const QStringList filters = nameFilters(request.filter);
+    dialog.setNameFilters(filters);
+    if (request.initialType >= 1 && request.initialType <= filters.size())
+        dialog.selectNameFilter(filters[request.initialType - 1]);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+void QtPlatform::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+QString QtPlatform::clipboardText()
+{
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+namespace {
+
+// Qt hands the finished job to CUPS and drops the answer, so a job the scheduler refuses
+// (a queue that rejects jobs, a scheduler that is gone) would pass for printed. The answer
+// is still there: CUPS keeps the status of the last request of this thread, and the job
+// was that request. Read it from the library the print support has already loaded.
+bool lastCupsRequestFailed()
+{
+    void *cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups)
+        return false;
+    using LastError = int (*)();
+    auto lastError = reinterpret_cast<LastError>(::dlsym(cups, "cupsLastError"));
+    // Status codes from 0x0400 on are errors.
+    const bool failed = lastError && lastError() >= 0x0400;
+    ::dlclose(cups);
+    return failed;
+}
+
+} // namespace
+
+bool QtPlatform::printText(const QString &text)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return false;
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Tapestrel"));
+    if (!printOn(printer, text))
+        return false;
+    return printer.outputFormat() != QPrinter::NativeFormat || !lastCupsRequestFailed();
+}
+
+bool QtPlatform::printOn(QPrinter &printer, const QString &text)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QFont font = painter.font();
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const qreal width = page.width();
+    const qreal height = page.height();
+
+    // One printed item followed by a line end: every CR LF, LF or lone CR starts a line.
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normal.split(QLatin1Char('\n'));
+    // Empty lines at the end print nothing; they must not start a blank last page.
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(QFontMetricsF(font, &printer).horizontalAdvance(QLatin1Char(' ')) *
+                              8);
+
+    qreal y = 0;
+    bool ok = true;
+    for (const QString &line : std::as_const(lines)) {
+        QTextLayout layout(line, font, &printer);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine tl = layout.createLine(); tl.isValid(); tl = layout.createLine())
+            tl.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            QTextLine tl = layout.lineAt(i);
+            if (y + tl.height() > height && y > 0) {
+                if (!printer.newPage()) {
+                    ok = false;
+                    break;
+                }
+                y = 0;
+            }
+            tl.draw(&painter, QPointF(-tl.x(), y - tl.y()));
+            y += tl.height();
+        }
+        if (!ok)
+            break;
+    }
+    ok = painter.end() && ok;
+    return ok && printer.printerState() != QPrinter::Error;
+}
+
+QSize QtPlatform::screenSizeTwips()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen ? screen->size() : QSize(640, 480);
+    return QSize(twips::fromPixels(pixels.width()), twips::fromPixels(pixels.height()));
+}

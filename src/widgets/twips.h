@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Twips (1/1440 inch) to device-independent pixels, the one place where they are converted.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cmath>
+
+namespace twips {
+
+constexpr int perPixel = 15;
+
+inline int toPixels(double twips)
+{
+    return int(std::lround(twips / perPixel));
+}
+inline int fromPixels(int pixels)
+{
+    return pixels * perPixel;
+}
+inline QRect toPixels(double left, double top, double width, double height)
+{
+    // Edges are rounded, not sizes, so neighbouring controls meet where their twips meet.
+    const int x = toPixels(left);
+    const int y = toPixels(top);
+    return QRect(x, y, toPixels(left + width) - x, toPixels(top + height) - y);
+}
+inline QSize sizeToPixels(double width, double height)
+{
+    return QSize(toPixels(width), toPixels(height));
+}
+
+} // namespace twips
