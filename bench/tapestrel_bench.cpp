@@ -7,8 +7,8 @@
 
 #include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
-#include "platform/platform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +30,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -59,26 +58,8 @@ void report(const char *key, double value)
     std::printf("%s=%.3f\n", key, value);
 }
 
-// Answers the file dialog with a fixed path and every question with Yes.
-class ScriptedPlatform : public Platform {
-public:
-    QString path;
-    QStringList messages;
-    MessageAnswer message(QWidget *, const MessageRequest &request) override
-    {
-        messages << request.text;
-        return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
-    }
-    std::optional<QString> fileDialog(QWidget *, const FileDialogRequest &) override
-    {
-        return path;
-    }
-    void setClipboardText(const QString &text) override { clipboard = text; }
-    QString clipboardText() override { return clipboard; }
-    bool printText(const QString &) override { return true; }
-    QSize screenSizeTwips() override { return QSize(1280 * 15, 1024 * 15); }
-    QString clipboard;
-};
+// The screen the measurements run on.
+const QSize benchScreen(1280 * 15, 1024 * 15);
 
 // Waits until the widget has painted at least once more.
 class PaintWatch : public QObject {
@@ -111,11 +92,11 @@ private:
     QWidget *m_widget;
 };
 
-struct Editor {
-    ScriptedPlatform platform;
-    MainWindow window{platform};
+// The main window on the scripted platform, which answers every question with Yes, and
+// the file dialog with the paths queued for it.
+struct Editor : fixtures::ScriptedEditor {
     PaintWatch *watch = nullptr;
-    Editor()
+    Editor() : ScriptedEditor(benchScreen)
     {
         window.show();
         watch = new PaintWatch(window.text1()->viewport());
@@ -123,7 +104,7 @@ struct Editor {
     }
     double open(const QString &path)
     {
-        platform.path = path;
+        platform.fileChoices.enqueue(path);
         const double t0 = monotonicMs();
         window.files()->open();
         watch->waitForPaint();
@@ -151,10 +132,9 @@ double median(std::vector<double> v)
 int childStart(double spawnedAt)
 {
     BenchApp app;
-    ScriptedPlatform platform;
-    MainWindow window(platform);
-    PaintWatch watch(&window);
-    window.show();
+    fixtures::ScriptedEditor editor(benchScreen);
+    PaintWatch watch(&editor.window);
+    editor.window.show();
     watch.waitForPaint();
     report("start_ms", monotonicMs() - spawnedAt);
     report("vmhwm_kb", vmHwmKb());
@@ -320,7 +300,7 @@ int childSave(const QString &path, const QString &out)
     BenchApp app;
     Editor editor;
     editor.open(path);
-    editor.platform.path = out;
+    editor.platform.fileChoices.enqueue(out);
     const double t0 = monotonicMs();
     editor.window.files()->saveAsToolbar();
     report("ms", monotonicMs() - t0);

@@ -2,5 +2,5 @@
 # Document files: the file module, and the file commands of the main window (caption, New,
 # Open, Save As, Close, Exit, printing).
 tapestrel_add_test(tst_fileio tst_fileio.cpp asnobody.h)
-tapestrel_add_test(tst_documents tst_documents.cpp asnobody.h)
+tapestrel_add_test(tst_document tst_document.cpp asnobody.h)
 tapestrel_add_test(tst_largefiles tst_largefiles.cpp)

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The main window, its layout, the document buffer, and the real program under Xvfb.
-tapestrel_add_test(tst_layout tst_layout.cpp)
-tapestrel_add_test(tst_mainform tst_mainform.cpp)
+tapestrel_add_test(tst_main_layout tst_main_layout.cpp)
+tapestrel_add_test(tst_main tst_main.cpp)
 tapestrel_add_test(tst_buffer tst_buffer.cpp)
 
 # End to end: starts the real program on the X display that scripts/test.sh provides.

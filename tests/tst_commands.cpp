@@ -3,6 +3,7 @@
 // keys: tag wrap, entities and line breaks, Cut, Copy and Paste, the font steps, and undo.
 #include "buffer/documentbuffer.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
 #include "widgets/widgets3d.h"
@@ -19,59 +20,21 @@
 
 namespace {
 
-// A shown, active main window over a platform.
-class Editor {
+// The main window over a platform, with the style read-back these tests need.
+class Editor : public fixtures::Editor {
 public:
-    explicit Editor(Platform &platform) : m_form(platform)
-    {
-        m_form.show();
-        m_form.activateWindow();
-    }
+    using fixtures::Editor::Editor;
 
-    bool ready() { return QTest::qWaitForWindowActive(&m_form); }
-
-    MainWindow &form() { return m_form; }
-    DocumentBuffer &text() { return *m_form.text1(); }
-    PictureButton *button(const char *name)
-    {
-        return m_form.findChild<PictureButton *>(QLatin1String(name));
-    }
-    QAction *action(const char *name) { return m_form.findChild<QAction *>(QLatin1String(name)); }
-
-    // The bytes as a freshly opened document, with a range selected.
-    void load(const QByteArray &bytes, qint64 start = 0, qint64 length = 0)
-    {
-        QVERIFY(text().setWholeText(bytes));
-        text().selectRange(start, length);
-    }
-
-    // Clicks the button of that name, or triggers the menu item of that name.
-    void run(const char *command)
-    {
-        if (PictureButton *b = button(command)) {
-            QTest::mouseClick(b, Qt::LeftButton);
-        } else {
-            QAction *a = action(command);
-            QVERIFY2(a, command);
-            a->trigger();
-        }
-    }
+    bool ready() { return showActive(); }
+    MainWindow &form() { return window; }
 
     // Puts the keyboard focus on a button that runs none of the commands under test.
-    QWidget *focusElsewhere()
-    {
-        QWidget *b = button("Command3D22");
-        b->setFocus(Qt::TabFocusReason);
-        return b;
-    }
+    QWidget *focusElsewhere() { return focusOn(QStringLiteral("Command3D22"), Qt::TabFocusReason); }
 
     long style(int message, int style = QsciScintillaBase::STYLE_DEFAULT)
     {
         return text().SendScintilla(message, static_cast<unsigned long>(style));
     }
-
-private:
-    MainWindow m_form;
 };
 
 QWidget *focus()

@@ -4,6 +4,7 @@
 // writes through links and falls back to writing in place.
 #include "asnobody.h"
 #include "fileio/fileio.h"
+#include "fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,17 +23,8 @@ namespace {
 const char everyKind[] = "<H1>CR LF</H1>\r\nLF\nCR\rNUL\0end \xff\xfe\xc3\x28 notice\r\n";
 const QByteArray everyKindOfByte(everyKind, sizeof everyKind - 1);
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using fixtures::readFile;
+using fixtures::writeFile;
 
 ino_t inodeOf(const QString &path)
 {

@@ -7,6 +7,7 @@
 #include "document/documentfiles.h"
 #include "fakeplatform.h"
 #include "fileio/fileio.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 
 #include <QFile>
@@ -36,17 +37,8 @@ QByteArray awkwardDocument()
     return all;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using fixtures::readFile;
+using fixtures::writeFile;
 
 } // namespace
 
@@ -66,16 +58,17 @@ private slots:
 
     void init()
     {
-        m_platform = std::make_unique<FakePlatform>();
-        m_window = std::make_unique<MainWindow>(*m_platform);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_editor = std::make_unique<fixtures::ScriptedEditor>();
+        m_platform = &m_editor->platform;
+        m_window = &m_editor->window;
+        QVERIFY(m_editor->showExposed());
     }
 
     void cleanup()
     {
-        m_window.reset();
-        m_platform.reset();
+        m_window = nullptr;
+        m_platform = nullptr;
+        m_editor.reset();
     }
 
     void openAndSaveKeepEveryByte()
@@ -206,8 +199,9 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_bytes;
     QString m_path;
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<fixtures::ScriptedEditor> m_editor;
+    FakePlatform *m_platform = nullptr;
+    MainWindow *m_window = nullptr;
 };
 
 QTEST_MAIN(LargeFilesTest)

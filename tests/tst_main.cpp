@@ -3,6 +3,7 @@
 // pointer, tab order, the menu tree, and every menu item and button reaching its command.
 #include "buffer/documentbuffer.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "testutil.h"
 #include "widgets/widgets3d.h"
@@ -112,51 +113,28 @@ private slots:
     void helpButtonDoesNothing();
 
 private:
-    void showAndActivate();
-    QWidget *control(const QString &name) const;
-    void trigger(const QString &name);
+    void showAndActivate() { QVERIFY(m_editor->showActive()); }
+    QWidget *control(const QString &name) const { return m_editor->control(name); }
+    void trigger(const QString &name) { m_editor->run(name); }
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<fixtures::ScriptedEditor> m_editor;
+    FakePlatform *m_platform = nullptr;
+    MainWindow *m_form = nullptr;
 };
 
 void MainFormTest::init()
 {
-    m_platform = std::make_unique<FakePlatform>();
     // 800 x 600 pixels: the panel buttons have gaps between them.
-    m_platform->screen = QSize(12000, 9000);
-    m_form = std::make_unique<MainWindow>(*m_platform);
+    m_editor = std::make_unique<fixtures::ScriptedEditor>(QSize(12000, 9000));
+    m_platform = &m_editor->platform;
+    m_form = &m_editor->window;
 }
 
 void MainFormTest::cleanup()
 {
-    m_form.reset();
-    m_platform.reset();
-}
-
-void MainFormTest::showAndActivate()
-{
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-QWidget *MainFormTest::control(const QString &name) const
-{
-    return m_form->findChild<QWidget *>(name);
-}
-
-// A click on a button, or the menu item chosen.
-void MainFormTest::trigger(const QString &name)
-{
-    if (auto *button = m_form->findChild<PictureButton *>(name)) {
-        QTest::mouseClick(button, Qt::LeftButton);
-        return;
-    }
-    auto *action = m_form->findChild<QAction *>(name);
-    QVERIFY2(action && !action->menu(), qPrintable(name));
-    action->trigger();
+    m_form = nullptr;
+    m_platform = nullptr;
+    m_editor.reset();
 }
 
 void MainFormTest::startsUntitledEmptyWithFocusInText1()
@@ -212,10 +190,10 @@ void MainFormTest::fontsColoursAndIcon()
 
     // Light grey everywhere: the window, its surface, the panel and the hint label.
     const QColor grey(192, 192, 192);
-    for (QWidget *w : {static_cast<QWidget *>(m_form.get()), m_form->centralWidget(),
+    for (QWidget *w : {static_cast<QWidget *>(m_form), m_form->centralWidget(),
                        control(QStringLiteral("Panel3D1")), control(QStringLiteral("Label1"))}) {
         QCOMPARE(w->palette().color(w->backgroundRole()), grey);
-        QVERIFY(w->autoFillBackground() || w == m_form.get());
+        QVERIFY(w->autoFillBackground() || w == m_form);
     }
 
     // The window's own icon, drawn at 32 x 32.
@@ -383,7 +361,7 @@ void MainFormTest::tabOrder()
     QStringList chain;
     QWidget *w = m_form->text1();
     do {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_form.get()) && w->isEnabled())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_form) && w->isEnabled())
             chain << w->objectName();
         w = w->nextInFocusChain();
     } while (w != m_form->text1());
@@ -433,8 +411,8 @@ void MainFormTest::menuTree()
         }
     }
     // The menus sit on the window's own menu bar.
-    QCOMPARE(m_form->menuBar()->parentWidget(), m_form.get());
-    QVERIFY(m_form->menuBar()->isVisibleTo(m_form.get()));
+    QCOMPARE(m_form->menuBar()->parentWidget(), m_form);
+    QVERIFY(m_form->menuBar()->isVisibleTo(m_form));
 }
 
 void MainFormTest::dialogCommandsOpenTheirWindowModally_data()
@@ -480,7 +458,7 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally()
                                                 seenName = w->objectName();
                                                 seenCaption = w->windowTitle();
                                                 modal = w->isModal();
-                                                ownedByMain = w->parentWidget() == m_form.get();
+                                                ownedByMain = w->parentWidget() == m_form;
                                             });
     QVERIFY2(opened, "no modal window opened");
     QCOMPARE(seenName, window);
@@ -733,4 +711,4 @@ void MainFormTest::helpButtonDoesNothing()
 }
 
 QTEST_MAIN(MainFormTest)
-#include "tst_mainform.moc"
+#include "tst_main.moc"

@@ -9,6 +9,7 @@
 #include "document/filedialogsettings.h"
 #include "fakeplatform.h"
 #include "fileio/fileio.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
 #include "testutil.h"
@@ -55,17 +56,8 @@ const QByteArray tail = "\r\n\r\n" + fileio::generatorNotice() + "\r\n";
 const QString pdfQueue = QStringLiteral("Tapestrel_PDF");
 const QString pdfFolder = QStringLiteral("/var/spool/cups-pdf/tapestrel");
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using fixtures::readFile;
+using fixtures::writeFile;
 
 QString describe(const QList<MessageRequest> &messages)
 {
@@ -88,53 +80,12 @@ QString warning(const QString &text, const QString &title = QStringLiteral("Tape
 }
 
 // The main window on the scripted platform, shown and active so the focus can be seen.
-struct Editor {
-    FakePlatform platform;
-    MainWindow window{platform};
-
-    Editor()
-    {
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-    DocumentBuffer &text() { return *window.text1(); }
-    QString caption() const { return window.windowTitle(); }
-    QWidget *focus() const { return QApplication::focusWidget(); }
-    QAbstractButton *button(const char *name) const
-    {
-        return window.findChild<QAbstractButton *>(QString::fromLatin1(name));
-    }
-    // A menu item by its name, or a picture button (named Command3D...) clicked with the
-    // mouse, which gives it the focus as a real click does.
-    void run(const QString &command)
-    {
-        if (command.startsWith(QLatin1String("Command3D"))) {
-            QAbstractButton *b = window.findChild<QAbstractButton *>(command);
-            QVERIFY2(b, qPrintable(command));
-            QTest::mouseClick(b, Qt::LeftButton);
-        } else {
-            QAction *a = window.findChild<QAction *>(command);
-            QVERIFY2(a, qPrintable(command));
-            a->trigger();
-        }
-    }
-    void open(const QString &path)
-    {
-        platform.fileChoices.enqueue(path);
-        run(QStringLiteral("Open"));
-    }
+struct Editor : fixtures::ScriptedEditor {
+    Editor() { QVERIFY(showActive()); }
     // Puts the focus on a widget that no file command gives it to.
     QWidget *focusElsewhere()
     {
-        QWidget *w = button("Command3D9");
-        w->setFocus(Qt::OtherFocusReason);
-        return w;
-    }
-    void edit(const QByteArray &bytes)
-    {
-        text().setSelectionStart(text().length());
-        text().replaceSelectionBytes(bytes);
+        return focusOn(QStringLiteral("Command3D9"), Qt::OtherFocusReason);
     }
 };
 
@@ -1192,4 +1143,4 @@ void DocumentsTest::printRefusedByRealQueueWarns()
 }
 
 QTEST_MAIN(DocumentsTest)
-#include "tst_documents.moc"
+#include "tst_document.moc"

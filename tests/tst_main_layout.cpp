@@ -312,4 +312,4 @@ void LayoutTest::resizingTheWindowMovesNothing()
 }
 
 QTEST_MAIN(LayoutTest)
-#include "tst_layout.moc"
+#include "tst_main_layout.moc"

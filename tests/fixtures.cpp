@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fixtures.h"
+
+#include "buffer/documentbuffer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+namespace fixtures {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool Editor::showActive()
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+bool Editor::showExposed()
+{
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+QWidget *Editor::focus()
+{
+    return QApplication::focusWidget();
+}
+
+QWidget *Editor::control(const QString &name) const
+{
+    return window.findChild<QWidget *>(name);
+}
+
+PictureButton *Editor::button(const QString &name) const
+{
+    return window.findChild<PictureButton *>(name);
+}
+
+QAction *Editor::action(const QString &name) const
+{
+    return window.findChild<QAction *>(name);
+}
+
+void Editor::run(const QString &command)
+{
+    if (PictureButton *b = button(command)) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+    }
+    QAction *a = action(command);
+    QVERIFY2(a && !a->menu(), qPrintable(command));
+    a->trigger();
+}
+
+void Editor::load(const QByteArray &bytes, qint64 start, qint64 length)
+{
+    QVERIFY(text().setWholeText(bytes));
+    text().selectRange(start, length);
+}
+
+void Editor::edit(const QByteArray &bytes)
+{
+    text().setSelectionStart(text().length());
+    text().replaceSelectionBytes(bytes);
+}
+
+QWidget *Editor::focusOn(const QString &name, Qt::FocusReason reason)
+{
+    QWidget *b = button(name);
+    if (b)
+        b->setFocus(reason);
+    return b;
+}
+
+void ScriptedEditor::open(const QString &path)
+{
+    platform.fileChoices.enqueue(path);
+    run(QStringLiteral("Open"));
+}
+
+} // namespace fixtures

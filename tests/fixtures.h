@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fixtures shared by the test programs and the benchmark: the main window over a platform,
+// with the ways a test reaches into it, and whole files written and read back as bytes.
+#pragma once
+
+#include "fakeplatform.h"
+#include "main/mainwindow.h"
+#include "widgets/widgets3d.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+class DocumentBuffer;
+class QAction;
+class QWidget;
+
+namespace fixtures {
+
+// Writes the bytes as the whole file; false when that fails.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// The whole file, or "<unreadable>" when it cannot be read, so that a missing file never
+// compares equal to the empty file a test may expect.
+QByteArray readFile(const QString &path);
+
+// The main window over a platform the caller owns (a scripted one, or the real QtPlatform).
+class Editor {
+public:
+    explicit Editor(Platform &platform) : window(platform) {}
+
+    // Shows the window and waits until it is exposed and active, so the focus can be seen.
+    bool showActive();
+    // Shows the window and waits until it is exposed.
+    bool showExposed();
+
+    DocumentBuffer &text() { return *window.text1(); }
+    QString caption() const { return window.windowTitle(); }
+    static QWidget *focus();
+
+    QWidget *control(const QString &name) const;
+    PictureButton *button(const QString &name) const;
+    QAction *action(const QString &name) const;
+
+    // Clicks the picture button of that name with the mouse, which gives it the focus as a
+    // real click does, or triggers the menu item of that name.
+    void run(const QString &command);
+    // The bytes as a freshly opened document, with a range selected.
+    void load(const QByteArray &bytes, qint64 start = 0, qint64 length = 0);
+    // Types the bytes at the end of the document.
+    void edit(const QByteArray &bytes);
+    // Puts the keyboard focus on the named button and returns it.
+    QWidget *focusOn(const QString &button, Qt::FocusReason reason);
+
+    MainWindow window;
+};
+
+namespace detail {
+// Built before the window, so the window reads the screen size the caller asked for.
+struct OwnFakePlatform {
+    explicit OwnFakePlatform(QSize screenTwips) { platform.screen = screenTwips; }
+    FakePlatform platform;
+};
+} // namespace detail
+
+// The main window on a scripted platform of its own, on a screen of the given size.
+class ScriptedEditor : public detail::OwnFakePlatform, public Editor {
+public:
+    explicit ScriptedEditor(QSize screenTwips = FakePlatform().screen)
+        : OwnFakePlatform(screenTwips), Editor(platform)
+    {}
+
+    // Chooses Open and answers its file dialog with the path.
+    void open(const QString &path);
+};
+
+} // namespace fixtures
