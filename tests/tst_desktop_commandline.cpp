@@ -26,6 +26,20 @@ class TestCommandLine : public QObject {
         program.start(QStringLiteral(TAPESTREL_BINARY), arguments);
     }
 
+    // Starts the program with its window on the X display, in the folder given.
+    void startOnDisplay(QProcess &program, const QString &display, const QStringList &arguments,
+                        const QString &folder = QString())
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        program.setProcessEnvironment(environment);
+        if (!folder.isEmpty())
+            program.setWorkingDirectory(folder);
+        program.start(QStringLiteral(TAPESTREL_BINARY), arguments);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -169,30 +183,6 @@ bool ignoresFileSizeSignal(qint64 pid)
     return false;
 }
 
-} // namespace
-
-// With no option the window opens and the program waits for the user, also when the file
-// to open is missing (Open ends silently then). It ignores SIGXFSZ, so a save past the
-// user's file size limit fails with a warning instead of ending the program.
-void TestCommandLine::programWithoutOptionKeepsRunning()
-{
-    QFETCH(QStringList, arguments);
-    QProcess program;
-    startProgram(program, arguments);
-    QVERIFY(program.waitForStarted());
-    QVERIFY2(!program.waitForFinished(3000),
-             qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
-    QCOMPARE(program.readAllStandardOutput(), QByteArray());
-    QVERIFY(ignoresFileSizeSignal(program.processId()));
-    program.terminate();
-    if (!program.waitForFinished(10000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-}
-
-namespace {
-
 // The captions of the windows that process shows on display.
 QStringList windowNames(const QString &display, qint64 pid)
 {
@@ -212,6 +202,35 @@ QStringList windowNames(const QString &display, qint64 pid)
 
 } // namespace
 
+// With no option the window opens and the program waits for the user, also when the file
+// to open is missing (Open ends silently then). It ignores SIGXFSZ, so a save past the
+// user's file size limit fails with a warning instead of ending the program.
+void TestCommandLine::programWithoutOptionKeepsRunning()
+{
+    QFETCH(QStringList, arguments);
+    const QString display = qEnvironmentVariable("TAPESTREL_TEST_DISPLAY");
+    if (display.isEmpty())
+        QSKIP("needs the X display that scripts/test.sh provides (TAPESTREL_TEST_DISPLAY)");
+    QProcess program;
+    startOnDisplay(program, display, arguments);
+    QVERIFY(program.waitForStarted());
+    const QString caption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
+    QTRY_VERIFY2_WITH_TIMEOUT(windowNames(display, program.processId()).contains(caption) ||
+                                  program.state() != QProcess::Running,
+                              "no window came up", 30000);
+    // The window is up and the program still runs, waiting for the user.
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
+    QVERIFY(windowNames(display, program.processId()).contains(caption));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    QVERIFY(ignoresFileSizeSignal(program.processId()));
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
 // On a real display: "tapestrel page.htm" started in the file's folder shows the file's full
 // path in the caption, as Open does.
 void TestCommandLine::programOpensTheNamedFile()
@@ -227,13 +246,7 @@ void TestCommandLine::programOpensTheNamedFile()
     file.close();
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(dir.path());
-    program.start(QStringLiteral(TAPESTREL_BINARY), {QStringLiteral("named page.htm")});
+    startOnDisplay(program, display, {QStringLiteral("named page.htm")}, dir.path());
     QVERIFY(program.waitForStarted());
     const QString caption = QStringLiteral("HTML Tapestrel 2.0 - ") + path;
     QTRY_VERIFY_WITH_TIMEOUT(windowNames(display, program.processId()).contains(caption), 30000);

@@ -25,6 +25,40 @@
 
 namespace {
 
+// The four insert windows.
+enum class Window { Hyperlink, Graphic, Anchor, Address };
+
+// The window's design name, its objectName.
+QString nameOf(Window window)
+{
+    switch (window) {
+    case Window::Hyperlink:
+        return QStringLiteral("LINKTEXT");
+    case Window::Graphic:
+        return QStringLiteral("LinkGraph");
+    case Window::Anchor:
+        return QStringLiteral("Anchor1");
+    case Window::Address:
+        break;
+    }
+    return QStringLiteral("AddressForm");
+}
+
+// The button that confirms the window.
+const char *okButton(Window window)
+{
+    switch (window) {
+    case Window::Hyperlink:
+        return "LtextOK";
+    case Window::Graphic:
+        return "LgraphOK";
+    case Window::Anchor:
+    case Window::Address:
+        break;
+    }
+    return "Command1";
+}
+
 const QString q = QStringLiteral("\"");
 const QString spaces9 = QString(9, QLatin1Char(' '));
 const QString fileHint =
@@ -102,9 +136,9 @@ struct Control {
     bool enabled = true;
 };
 
-QList<Control> design(const QString &window)
+QList<Control> design(Window window)
 {
-    if (window == QLatin1String("LINKTEXT"))
+    if (window == Window::Hyperlink)
         return {
             {"Panel3D1", nullptr, "Panel3D", "Enter text to be hyperlinked below:", 360, 720, 3015,
              375},
@@ -115,7 +149,7 @@ QList<Control> design(const QString &window)
             {"LtextOK", nullptr, "QPushButton", "&OK", 6120, 120, 1095, 495},
             {"Command2", nullptr, "QPushButton", "&Cancel", 6120, 720, 1095, 495},
         };
-    if (window == QLatin1String("LinkGraph"))
+    if (window == Window::Graphic)
         return {
             {"Panel3D1", nullptr, "Panel3D", "Enter path/filename of Inline Image:", 240, 240, 3375,
              375},
@@ -139,7 +173,7 @@ QList<Control> design(const QString &window)
             {"LgraphOK", nullptr, "QPushButton", "&OK", 8040, 720, 1095, 495},
             {"CANCELBUT", nullptr, "QPushButton", "&Cancel", 8040, 1320, 1095, 495},
         };
-    if (window == QLatin1String("Anchor1"))
+    if (window == Window::Anchor)
         return {
             {"Frame3D1", nullptr, "Frame3D", "Choose:", 240, 120, 8295, 1095},
             {"Option3D1", nullptr, "Option3D", "Enter Source Anchor Name in the", 480, 360, 3375,
@@ -314,13 +348,11 @@ private slots:
     void addressChecks() { refusesMissingInput(); }
 
     // From the main window.
-    void opensModallyFromMainWindow_data();
-    void opensModallyFromMainWindow();
     void linkWrittenThroughMainWindow();
 
 private:
-    std::unique_ptr<Dialog> make(const QString &window);
-    std::unique_ptr<Dialog> open(const QString &window);
+    std::unique_ptr<Dialog> make(Window window);
+    std::unique_ptr<Dialog> open(Window window);
     void setDocument(const QByteArray &selected);
     void writesFragment();
     void refusesMissingInput();
@@ -342,23 +374,29 @@ void TestDialogs::cleanup()
     m_platform.reset();
 }
 
-std::unique_ptr<Dialog> TestDialogs::make(const QString &window)
+std::unique_ptr<Dialog> TestDialogs::make(Window window)
 {
-    if (window == QLatin1String("LINKTEXT"))
+    switch (window) {
+    case Window::Hyperlink:
         return std::make_unique<HyperlinkDialog>(m_doc.get(), *m_platform, nullptr);
-    if (window == QLatin1String("LinkGraph"))
+    case Window::Graphic:
         return std::make_unique<GraphicDialog>(m_doc.get(), *m_platform, nullptr);
-    if (window == QLatin1String("Anchor1"))
+    case Window::Anchor:
         return std::make_unique<AnchorDialog>(m_doc.get(), *m_platform, nullptr);
+    case Window::Address:
+        break;
+    }
     return std::make_unique<AddressDialog>(m_doc.get(), *m_platform, nullptr);
 }
 
-std::unique_ptr<Dialog> TestDialogs::open(const QString &window)
+// The window shown and active, so that the focus inside it can be seen. A window that does
+// not become active fails the test: focus checks on it would prove nothing.
+std::unique_ptr<Dialog> TestDialogs::open(Window window)
 {
     auto dialog = make(window);
     dialog->show();
     if (!QTest::qWaitForWindowActive(dialog.get()))
-        qWarning("the dialog did not become active");
+        QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
     return dialog;
 }
 
@@ -373,26 +411,22 @@ void TestDialogs::setDocument(const QByteArray &selected)
 
 void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("client");
-    QTest::newRow("LINKTEXT") << "LINKTEXT"
-                              << "HyperText" << QSize(7305, 3090);
-    QTest::newRow("LinkGraph") << "LinkGraph"
-                               << "Graphics" << QSize(9405, 5265);
-    QTest::newRow("Anchor1") << "Anchor1"
-                             << "Anchor" << QSize(8775, 5565);
-    QTest::newRow("AddressForm") << "AddressForm"
-                                 << "Address" << QSize(7305, 3030);
+    QTest::newRow("LINKTEXT") << Window::Hyperlink << "HyperText" << QSize(7305, 3090);
+    QTest::newRow("LinkGraph") << Window::Graphic << "Graphics" << QSize(9405, 5265);
+    QTest::newRow("Anchor1") << Window::Anchor << "Anchor" << QSize(8775, 5565);
+    QTest::newRow("AddressForm") << Window::Address << "Address" << QSize(7305, 3030);
 }
 
 void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QString, caption);
     QFETCH(QSize, client);
     auto dialog = open(window);
-    QCOMPARE(dialog->objectName(), window);
+    QCOMPARE(dialog->objectName(), nameOf(window));
     QCOMPARE(dialog->windowTitle(), caption);
     QVERIFY(dialog->isModal());
     const QSize pixels = twips::sizeToPixels(client.width(), client.height());
@@ -412,21 +446,21 @@ void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise()
 
 void TestDialogs::opensInDesignState_data()
 {
-    QTest::addColumn<QString>("window");
-    for (const char *w : {"LINKTEXT", "LinkGraph", "Anchor1", "AddressForm"})
-        QTest::newRow(w) << QString::fromLatin1(w);
+    QTest::addColumn<Window>("window");
+    for (Window w : {Window::Hyperlink, Window::Graphic, Window::Anchor, Window::Address})
+        QTest::newRow(qPrintable(nameOf(w))) << w;
 }
 
 void TestDialogs::opensInDesignState()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     auto dialog = open(window);
     for (const Control &c : design(window)) {
         const QString name = QString::fromLatin1(c.name);
         QWidget *w = control(dialog.get(), name);
         QVERIFY2(w, qPrintable(name));
         QVERIFY2(w->inherits(c.kind), qPrintable(name));
-        const QString container = c.container ? QString::fromLatin1(c.container) : window;
+        const QString container = c.container ? QString::fromLatin1(c.container) : nameOf(window);
         QCOMPARE(w->parentWidget()->objectName(), container);
         QCOMPARE(textOf(w), c.text);
         QCOMPARE(w->geometry(), twips::toPixels(c.left, c.top, c.width, c.height));
@@ -434,7 +468,7 @@ void TestDialogs::opensInDesignState()
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             QVERIFY2(!b->isChecked(), qPrintable(name));
     }
-    if (window == QLatin1String("LinkGraph")) {
+    if (window == Window::Graphic) {
         QCOMPARE(static_cast<GraphicDialog *>(dialog.get())->alignment(), QString());
         // The etched rectangle: dark grey top and left, white bottom and right.
         const struct {
@@ -458,19 +492,19 @@ void TestDialogs::opensInDesignState()
 
 void TestDialogs::captionsFitTheirPlaces_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("LINKTEXT") << "LINKTEXT" << QStringList();
-    QTest::newRow("LinkGraph") << "LinkGraph" << QStringList();
-    QTest::newRow("Anchor1 opening help") << "Anchor1" << QStringList();
-    QTest::newRow("Anchor1 link help") << "Anchor1" << QStringList{"Option3D1"};
-    QTest::newRow("Anchor1 named-anchor help") << "Anchor1" << QStringList{"Option3D2"};
-    QTest::newRow("AddressForm") << "AddressForm" << QStringList();
+    QTest::newRow("LINKTEXT") << Window::Hyperlink << QStringList();
+    QTest::newRow("LinkGraph") << Window::Graphic << QStringList();
+    QTest::newRow("Anchor1 opening help") << Window::Anchor << QStringList();
+    QTest::newRow("Anchor1 link help") << Window::Anchor << QStringList{"Option3D1"};
+    QTest::newRow("Anchor1 named-anchor help") << Window::Anchor << QStringList{"Option3D2"};
+    QTest::newRow("AddressForm") << Window::Address << QStringList();
 }
 
 void TestDialogs::captionsFitTheirPlaces()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QStringList, steps);
     auto dialog = open(window);
     apply(dialog.get(), steps);
@@ -519,19 +553,19 @@ void TestDialogs::captionsFitTheirPlaces()
 
 void TestDialogs::centredOnScreenByOuterSize_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("LINKTEXT on 640x480") << "LINKTEXT" << QSize(9600, 7200);
-    QTest::newRow("LinkGraph on 1024x768") << "LinkGraph" << QSize(15360, 11520);
-    QTest::newRow("Anchor1 on 800x600") << "Anchor1" << QSize(12000, 9000);
-    QTest::newRow("AddressForm on 1280x1024") << "AddressForm" << QSize(19200, 15360);
+    QTest::newRow("LINKTEXT on 640x480") << Window::Hyperlink << QSize(9600, 7200);
+    QTest::newRow("LinkGraph on 1024x768") << Window::Graphic << QSize(15360, 11520);
+    QTest::newRow("Anchor1 on 800x600") << Window::Anchor << QSize(12000, 9000);
+    QTest::newRow("AddressForm on 1280x1024") << Window::Address << QSize(19200, 15360);
     // Larger than the screen: placed with negative edges, not clamped.
-    QTest::newRow("LinkGraph on a tiny screen") << "LinkGraph" << QSize(6000, 3000);
+    QTest::newRow("LinkGraph on a tiny screen") << Window::Graphic << QSize(6000, 3000);
 }
 
 void TestDialogs::centredOnScreenByOuterSize()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QSize, screen);
     m_platform->screen = screen;
     auto dialog = open(window);
@@ -550,39 +584,39 @@ void TestDialogs::centredOnScreenByOuterSize()
 
 void TestDialogs::firstFocusAndTabOrder_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("order");
     // Option buttons of one group are one stop: the selected one, or the first.
-    QTest::newRow("LINKTEXT") << "LINKTEXT" << QStringList()
+    QTest::newRow("LINKTEXT") << Window::Hyperlink << QStringList()
                               << QStringList{"Ltext1", "httpsite", "LtextOK", "Command2"};
     QTest::newRow("LinkGraph opening")
-        << "LinkGraph" << QStringList()
+        << Window::Graphic << QStringList()
         << QStringList{"GraphText", "Check3D1", "LgraphOK", "CANCELBUT",
                        "Check3D2",  "Alt",      "Option3D1"};
     QTest::newRow("LinkGraph external image")
-        << "LinkGraph" << QStringList{"Check3D1"}
+        << Window::Graphic << QStringList{"Check3D1"}
         << QStringList{"GraphText", "Check3D1",   "LgraphOK", "CANCELBUT",
                        "Check3D2",  "XimageLink", "Alt",      "Option3D1"};
     QTest::newRow("LinkGraph web site")
-        << "LinkGraph" << QStringList{"Check3D2", "Option3D2"}
+        << Window::Graphic << QStringList{"Check3D2", "Option3D2"}
         << QStringList{"GraphText", "GraphLink", "Check3D1", "LgraphOK",
                        "CANCELBUT", "Check3D2",  "Alt",      "Option3D2"};
     QTest::newRow("Anchor1 opening")
-        << "Anchor1" << QStringList() << QStringList{"Command1", "Command2", "Option3D1"};
+        << Window::Anchor << QStringList() << QStringList{"Command1", "Command2", "Option3D1"};
     QTest::newRow("Anchor1 link mode")
-        << "Anchor1" << QStringList{"Option3D1"}
+        << Window::Anchor << QStringList{"Option3D1"}
         << QStringList{"Command1", "Command2", "Target", "Source", "Option3D1", "Check3D1"};
     QTest::newRow("Anchor1 named-anchor mode")
-        << "Anchor1" << QStringList{"Option3D2"}
+        << Window::Anchor << QStringList{"Option3D2"}
         << QStringList{"Command1", "Command2", "Target", "Option3D2"};
-    QTest::newRow("AddressForm") << "AddressForm" << QStringList()
+    QTest::newRow("AddressForm") << Window::Address << QStringList()
                                  << QStringList{"AddressText", "Command1", "Command2"};
 }
 
 void TestDialogs::firstFocusAndTabOrder()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, order);
     auto dialog = open(window);
@@ -612,23 +646,23 @@ void TestDialogs::firstFocusAndTabOrder()
 
 void TestDialogs::enterAndEscNeitherConfirmNorClose_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("controls");
-    QTest::newRow("LINKTEXT") << "LINKTEXT" << QStringList{"Ltext1=word"}
+    QTest::newRow("LINKTEXT") << Window::Hyperlink << QStringList{"Ltext1=word"}
                               << QStringList{"Ltext1", "httpsite", "LtextOK", "Command2"};
-    QTest::newRow("LinkGraph") << "LinkGraph" << QStringList{"Check3D2", "Option3D1"}
+    QTest::newRow("LinkGraph") << Window::Graphic << QStringList{"Check3D2", "Option3D1"}
                                << QStringList{"GraphText", "Alt",       "GraphLink",
                                               "Check3D2",  "Option3D1", "LgraphOK"};
-    QTest::newRow("Anchor1") << "Anchor1" << QStringList{"Option3D1", "Source=text"}
+    QTest::newRow("Anchor1") << Window::Anchor << QStringList{"Option3D1", "Source=text"}
                              << QStringList{"Source", "Target", "Check3D1", "Command1"};
-    QTest::newRow("AddressForm") << "AddressForm" << QStringList()
+    QTest::newRow("AddressForm") << Window::Address << QStringList()
                                  << QStringList{"AddressText", "Command1", "Command2"};
 }
 
 void TestDialogs::enterAndEscNeitherConfirmNorClose()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, controls);
     setDocument("selected");
@@ -661,7 +695,7 @@ void TestDialogs::enterAndEscNeitherConfirmNorClose()
 
 void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("cancel"); // empty: the window's own close command
     const QStringList linktext{"Ltext1=changed", "httpsite=somewhere"};
@@ -669,19 +703,19 @@ void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh_data()
                                 "XimageLink=big.jpg"};
     const QStringList anchor{"Option3D1", "Check3D1", "Source=pic.gif", "Target=there"};
     const QStringList address{"AddressText=me@example.org"};
-    QTest::newRow("LINKTEXT Cancel") << "LINKTEXT" << linktext << "Command2";
-    QTest::newRow("LINKTEXT close") << "LINKTEXT" << linktext << "";
-    QTest::newRow("LinkGraph Cancel") << "LinkGraph" << linkgraph << "CANCELBUT";
-    QTest::newRow("LinkGraph close") << "LinkGraph" << linkgraph << "";
-    QTest::newRow("Anchor1 Cancel") << "Anchor1" << anchor << "Command2";
-    QTest::newRow("Anchor1 close") << "Anchor1" << anchor << "";
-    QTest::newRow("AddressForm Cancel") << "AddressForm" << address << "Command2";
-    QTest::newRow("AddressForm close") << "AddressForm" << address << "";
+    QTest::newRow("LINKTEXT Cancel") << Window::Hyperlink << linktext << "Command2";
+    QTest::newRow("LINKTEXT close") << Window::Hyperlink << linktext << "";
+    QTest::newRow("LinkGraph Cancel") << Window::Graphic << linkgraph << "CANCELBUT";
+    QTest::newRow("LinkGraph close") << Window::Graphic << linkgraph << "";
+    QTest::newRow("Anchor1 Cancel") << Window::Anchor << anchor << "Command2";
+    QTest::newRow("Anchor1 close") << Window::Anchor << anchor << "";
+    QTest::newRow("AddressForm Cancel") << Window::Address << address << "Command2";
+    QTest::newRow("AddressForm close") << Window::Address << address << "";
 }
 
 void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QStringList, steps);
     QFETCH(QString, cancel);
     setDocument("selected");
@@ -711,7 +745,7 @@ void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh()
 
     auto again = open(window);
     QCOMPARE(stateOf(again.get()), fresh);
-    if (window == QLatin1String("LinkGraph"))
+    if (window == Window::Graphic)
         QCOMPARE(static_cast<GraphicDialog *>(again.get())->alignment(), QString());
 }
 
@@ -722,7 +756,7 @@ void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
     while (selected.size() < 40000)
         selected += "line\r\nnext\nlast\r";
     setDocument(selected);
-    auto dialog = open(QStringLiteral("LINKTEXT"));
+    auto dialog = open(Window::Hyperlink);
     QCOMPARE(box(dialog.get(), "Ltext1")->text().toUtf8(), selected);
     click(button(dialog.get(), "LtextOK"));
     const QByteArray fragment = "<A HREF=\"http://\">" + selected + "</A>";
@@ -732,7 +766,7 @@ void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
 // Fragments: rows give the selected text, the user's steps and the fragment written.
 void TestDialogs::writesFragment()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QByteArray, selected);
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, fragment);
@@ -741,10 +775,7 @@ void TestDialogs::writesFragment()
     apply(dialog.get(), steps);
     if (QTest::currentTestFailed())
         return;
-    const char *ok = window == QLatin1String("LINKTEXT")    ? "LtextOK"
-                     : window == QLatin1String("LinkGraph") ? "LgraphOK"
-                                                            : "Command1";
-    click(button(dialog.get(), ok));
+    click(button(dialog.get(), okButton(window)));
     QCOMPARE(m_platform->messages.size(), 0);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -756,7 +787,7 @@ void TestDialogs::writesFragment()
 // Checks: the first failing test shows its message; the window stays as it was.
 void TestDialogs::refusesMissingInput()
 {
-    QFETCH(QString, window);
+    QFETCH(Window, window);
     QFETCH(QByteArray, selected);
     QFETCH(QStringList, steps);
     QFETCH(QString, message);
@@ -768,10 +799,7 @@ void TestDialogs::refusesMissingInput()
     if (QTest::currentTestFailed())
         return;
     const QStringList state = stateOf(dialog.get());
-    const char *ok = window == QLatin1String("LINKTEXT")    ? "LtextOK"
-                     : window == QLatin1String("LinkGraph") ? "LgraphOK"
-                                                            : "Command1";
-    click(button(dialog.get(), ok));
+    click(button(dialog.get(), okButton(window)));
     QCOMPARE(m_platform->messages.size(), 1);
     const MessageRequest &shown = m_platform->messages.first();
     QCOMPARE(shown.text, message);
@@ -788,11 +816,11 @@ void TestDialogs::refusesMissingInput()
 
 void TestDialogs::hyperlinkFragments_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QByteArray>("fragment");
-    const QString w = QStringLiteral("LINKTEXT");
+    const Window w = Window::Hyperlink;
     QTest::newRow("selected word wrapped in a link to the initial target")
         << w << QByteArray("word") << QStringList() << QByteArray("<A HREF=\"http://\">word</A>");
     QTest::newRow("edited link text replaces the selected word")
@@ -823,12 +851,12 @@ void TestDialogs::hyperlinkFragments_data()
 
 void TestDialogs::hyperlinkChecks_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    const QString w = QStringLiteral("LINKTEXT");
+    const Window w = Window::Hyperlink;
     QTest::newRow("nothing selected")
         << w << QByteArray() << QStringList() << msgLinkText << "LtextOK";
     QTest::newRow("both empty: only the first message")
@@ -841,11 +869,11 @@ void TestDialogs::hyperlinkChecks_data()
 
 void TestDialogs::graphicFragments_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QByteArray>("fragment");
-    const QString w = QStringLiteral("LinkGraph");
+    const Window w = Window::Graphic;
 
     const struct {
         const char *name;
@@ -900,12 +928,12 @@ void TestDialogs::graphicFragments_data()
 
 void TestDialogs::graphicChecks_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    const QString w = QStringLiteral("LinkGraph");
+    const Window w = Window::Graphic;
     QTest::newRow("file name cleared")
         << w << QByteArray() << QStringList{"GraphText="} << msgLinkText << "LgraphOK";
     QTest::newRow("file name and both link boxes empty: only the first message")
@@ -959,7 +987,7 @@ void TestDialogs::graphicLinkChoice()
     QFETCH(bool, web);
     QFETCH(QString, ximage);
     QFETCH(QString, graphlink);
-    auto dialog = open(QStringLiteral("LinkGraph"));
+    auto dialog = open(Window::Graphic);
     apply(dialog.get(), steps);
     if (QTest::currentTestFailed())
         return;
@@ -978,11 +1006,11 @@ void TestDialogs::graphicLinkChoice()
 
 void TestDialogs::anchorFragments_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QByteArray>("fragment");
-    const QString w = QStringLiteral("Anchor1");
+    const Window w = Window::Anchor;
     // The selection is never offered, and the fragment replaces it.
     const QByteArray sel("selected text");
     QTest::newRow("link mode with the target template")
@@ -1024,12 +1052,12 @@ void TestDialogs::anchorFragments_data()
 
 void TestDialogs::anchorChecks_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    const QString w = QStringLiteral("Anchor1");
+    const Window w = Window::Anchor;
     QTest::newRow("OK at once") << w << QByteArray("sel") << QStringList() << msgAnchor
                                 << "Command1";
     QTest::newRow("link mode without text: focus to Source")
@@ -1096,7 +1124,7 @@ void TestDialogs::anchorModes()
     QFETCH(QString, target);
     QFETCH(QString, help);
     QFETCH(QString, focus);
-    auto dialog = open(QStringLiteral("Anchor1"));
+    auto dialog = open(Window::Anchor);
     apply(dialog.get(), steps);
     if (QTest::currentTestFailed())
         return;
@@ -1119,11 +1147,11 @@ void TestDialogs::anchorModes()
 
 void TestDialogs::addressFragments_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QByteArray>("fragment");
-    const QString w = QStringLiteral("AddressForm");
+    const Window w = Window::Address;
     QTest::newRow("nothing selected: the default words")
         << w << QByteArray() << QStringList()
         << QByteArray("<ADDRESS>You can email me at</ADDRESS>");
@@ -1141,105 +1169,15 @@ void TestDialogs::addressFragments_data()
 
 void TestDialogs::addressChecks_data()
 {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("box cleared") << "AddressForm" << QByteArray() << QStringList{"AddressText="}
+    QTest::newRow("box cleared") << Window::Address << QByteArray() << QStringList{"AddressText="}
                                  << msgAddress << "Command1";
-    QTest::newRow("selection cleared") << "AddressForm" << QByteArray("me@example.org")
+    QTest::newRow("selection cleared") << Window::Address << QByteArray("me@example.org")
                                        << QStringList{"AddressText="} << msgAddress << "Command1";
-}
-
-void TestDialogs::opensModallyFromMainWindow_data()
-{
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("command"); // a button or a menu item
-    QTest::addColumn<QString>("cancel");
-    QTest::newRow("HyperText button") << "LINKTEXT"
-                                      << "HyperText"
-                                      << "Command3D16"
-                                      << "Command2";
-    QTest::newRow("HyperText menu item") << "LINKTEXT"
-                                         << "HyperText"
-                                         << "LText"
-                                         << "Command2";
-    QTest::newRow("Graphics button") << "LinkGraph"
-                                     << "Graphics"
-                                     << "Command3D17"
-                                     << "CANCELBUT";
-    QTest::newRow("Graphics menu item") << "LinkGraph"
-                                        << "Graphics"
-                                        << "Graphics"
-                                        << "CANCELBUT";
-    QTest::newRow("Anchor button") << "Anchor1"
-                                   << "Anchor"
-                                   << "Command3D18"
-                                   << "Command2";
-    QTest::newRow("Anchor menu item") << "Anchor1"
-                                      << "Anchor"
-                                      << "Anchor"
-                                      << "Command2";
-    QTest::newRow("Address button") << "AddressForm"
-                                    << "Address"
-                                    << "Command3D21"
-                                    << "Command2";
-    QTest::newRow("Address menu item") << "AddressForm"
-                                       << "Address"
-                                       << "Address"
-                                       << "Command2";
-}
-
-void TestDialogs::opensModallyFromMainWindow()
-{
-    QFETCH(QString, window);
-    QFETCH(QString, caption);
-    QFETCH(QString, command);
-    QFETCH(QString, cancel);
-    MainWindow main(*m_platform);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QVERIFY(main.text1()->setWholeText("one two three"));
-    main.text1()->selectRange(4, 3);
-
-    bool checked = false;
-    bool closedBeforeReturn = false;
-    const bool opened = testutil::withModal(
-        [&] {
-            if (auto *b = main.findChild<QAbstractButton *>(command)) {
-                QTest::mouseClick(b, Qt::LeftButton);
-            } else {
-                QAction *item = main.findChild<QAction *>(command);
-                QVERIFY(item);
-                item->trigger();
-            }
-            // The command has returned: the window it showed is gone.
-            closedBeforeReturn = checked && !QApplication::activeModalWidget();
-        },
-        [&](QWidget *modal) {
-            QCOMPARE(modal->objectName(), window);
-            QCOMPARE(modal->windowTitle(), caption);
-            QVERIFY(modal->isModal());
-            QCOMPARE(modal->parentWidget(), &main);
-            const QRect outer = modal->frameGeometry();
-            const QSize screen = m_platform->screen;
-            QCOMPARE(
-                outer.topLeft(),
-                QPoint(
-                    twips::toPixels((screen.width() - twips::fromPixels(outer.width())) / 2.0),
-                    twips::toPixels((screen.height() - twips::fromPixels(outer.height())) / 2.0)));
-            checked = true;
-            click(control(modal, cancel));
-        });
-    QVERIFY(opened);
-    QVERIFY(checked);
-    QVERIFY(closedBeforeReturn);
-    QVERIFY(main.findChildren<Dialog *>().isEmpty());
-    QCOMPARE(main.text1()->wholeText(), QByteArray("one two three"));
-    QCOMPARE(main.text1()->selectionStart(), qint64(4));
-    QCOMPARE(main.text1()->selectionLength(), qint64(3));
 }
 
 void TestDialogs::linkWrittenThroughMainWindow()

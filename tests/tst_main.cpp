@@ -2,10 +2,12 @@
 // The main window: start-up state, fonts and pictures, status hints, focus following the
 // pointer, tab order, the menu tree, and every menu item and button reaching its command.
 #include "buffer/documentbuffer.h"
+#include "dialogs/dialog.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
 #include "main/mainwindow.h"
 #include "testutil.h"
+#include "widgets/twips.h"
 #include "widgets/widgets3d.h"
 
 #include <QAction>
@@ -420,26 +422,28 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally_data()
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("close"); // the button that closes the window, writing nothing
 
     const struct {
         const char *button;
         const char *item;
         const char *window;
         const char *caption;
+        const char *close;
     } dialogs[] = {
-        {"Command3D16", "LText", "LINKTEXT", "HyperText"},
-        {"Command3D17", "Graphics", "LinkGraph", "Graphics"},
-        {"Command3D18", "Anchor", "Anchor1", "Anchor"},
-        {"Command3D21", "Address", "AddressForm", "Address"},
-        {"Command3D26", "Bulletlist", "Bulleted", "Bulleted List"},
-        {"Command3D28", "Numlist", "Numbered", "Numbered List"},
-        {"Command3D27", "Descrlist", "Descriptive", "Descriptive List"},
-        {nullptr, "Copyrite", "AboutFrm", "About HTML Tapestrel"},
+        {"Command3D16", "LText", "LINKTEXT", "HyperText", "Command2"},
+        {"Command3D17", "Graphics", "LinkGraph", "Graphics", "CANCELBUT"},
+        {"Command3D18", "Anchor", "Anchor1", "Anchor", "Command2"},
+        {"Command3D21", "Address", "AddressForm", "Address", "Command2"},
+        {"Command3D26", "Bulletlist", "Bulleted", "Bulleted List", "Command4"},
+        {"Command3D28", "Numlist", "Numbered", "Numbered List", "Command2"},
+        {"Command3D27", "Descrlist", "Descriptive", "Descriptive List", "Command4"},
+        {nullptr, "Copyrite", "AboutFrm", "About HTML Tapestrel", "Command1"},
     };
     for (const auto &d : dialogs) {
         if (d.button)
-            QTest::newRow(d.button) << d.button << d.window << d.caption;
-        QTest::newRow(d.item) << d.item << d.window << d.caption;
+            QTest::newRow(d.button) << d.button << d.window << d.caption << d.close;
+        QTest::newRow(d.item) << d.item << d.window << d.caption << d.close;
     }
 }
 
@@ -448,27 +452,56 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally()
     QFETCH(QString, trigger);
     QFETCH(QString, window);
     QFETCH(QString, caption);
+    QFETCH(QString, close);
 
     showAndActivate();
-    QVERIFY(m_form->text1()->setWholeText("some text"));
+    QVERIFY(m_form->text1()->setWholeText("one two three"));
+    m_form->text1()->selectRange(4, 3);
     QString seenName, seenCaption;
-    bool modal = false, ownedByMain = false;
-    const bool opened = testutil::withModal([&] { this->trigger(trigger); },
-                                            [&](QWidget *w) {
-                                                seenName = w->objectName();
-                                                seenCaption = w->windowTitle();
-                                                modal = w->isModal();
-                                                ownedByMain = w->parentWidget() == m_form;
-                                            });
+    bool modal = false, ownedByMain = false, checked = false, closedByButton = false;
+    bool closedBeforeReturn = false;
+    QPoint seenPlace, centred;
+    const bool opened = testutil::withModal(
+        [&] {
+            this->trigger(trigger);
+            // The command has returned: the window it showed is gone.
+            closedBeforeReturn = checked && !QApplication::activeModalWidget();
+        },
+        [&](QWidget *w) {
+            seenName = w->objectName();
+            seenCaption = w->windowTitle();
+            modal = w->isModal();
+            ownedByMain = w->parentWidget() == m_form;
+            // Centred on the whole screen by the window's outer size.
+            const QRect outer = w->frameGeometry();
+            const QSize screen = m_platform->screen;
+            seenPlace = outer.topLeft();
+            centred = QPoint(
+                twips::toPixels((screen.width() - twips::fromPixels(outer.width())) / 2.0),
+                twips::toPixels((screen.height() - twips::fromPixels(outer.height())) / 2.0));
+            checked = true;
+            auto *b = w->findChild<QAbstractButton *>(close);
+            if (b)
+                QTest::mouseClick(b, Qt::LeftButton);
+            closedByButton = b && !w->isVisible();
+        });
     QVERIFY2(opened, "no modal window opened");
+    QVERIFY(checked);
     QCOMPARE(seenName, window);
     QCOMPARE(seenCaption, caption);
     QVERIFY(modal);
     QVERIFY(ownedByMain);
+    QCOMPARE(seenPlace, centred);
+    // Closed by its own button before the command returned.
+    QVERIFY(closedByButton);
+    QVERIFY(closedBeforeReturn);
     // Shown and gone again: nothing of it is left behind, and nothing else happened.
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(m_form->findChild<QDialog *>(window), nullptr);
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray("some text"));
+    QVERIFY(m_form->findChildren<Dialog *>().isEmpty());
+    QCOMPARE(m_form->text1()->wholeText(), QByteArray("one two three"));
+    QCOMPARE(m_form->text1()->selectionStart(), qint64(4));
+    QCOMPARE(m_form->text1()->selectionLength(), qint64(3));
     QVERIFY(m_platform->messages.isEmpty());
 }
 
