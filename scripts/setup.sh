@@ -2,14 +2,25 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the editor needs to build and run; with --test, also what
 # the test suite needs. Then configures and builds into build/. Safe to run again.
+# --werror builds with warnings as errors (the test script's build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+testing=""
+werror=OFF
+for argument in "$@"; do
+    case "$argument" in
+    --test) testing=1 ;;
+    --werror) werror=ON ;;
+    *) echo "usage: $0 [--test] [--werror]" >&2; exit 2 ;;
+    esac
+done
+
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev
           libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core)
-if [[ "${1:-}" == "--test" ]]; then
+if [[ -n "$testing" ]]; then
     packages+=(xvfb openbox xdotool x11-utils imagemagick poppler-utils util-linux
-               desktop-file-utils appstream dpkg-dev)
+               desktop-file-utils appstream dpkg-dev clang-format)
     if [[ $(id -u) -eq 0 ]]; then
         packages+=(cups cups-bsd cups-client printer-driver-cups-pdf)
     fi
@@ -27,5 +38,5 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_WERROR=$werror >/dev/null
 cmake --build build -j"$(nproc)"

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs the whole test suite: the offscreen tests, and the end-to-end
-# tests against the real program under Xvfb with a window manager.
+# tests against the real program under Xvfb with a window manager. The build treats
+# warnings as errors, and every C++ file must be in the project's clang-format style.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --test
+scripts/setup.sh --test --werror
+
+# The whole tree as clang-format writes it (.clang-format): any difference fails the run.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+    find app src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 clang-format --dry-run --Werror
+fi
 
 root=$(pwd)
 
