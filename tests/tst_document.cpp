@@ -686,7 +686,8 @@ void DocumentsTest::saveVariantsDiffer_data()
 
     const QString overwrite = question(QStringLiteral("Overwrite existing file?"));
     const QString save = question(QStringLiteral("Save file before closing?"));
-    const QString failed = warning(writeWarning);
+    // The write goes to a folder that is not there, and the warning says so.
+    const QString failed = warning(writeWarning + QStringLiteral("\n\nThe folder does not exist."));
     const QStringList none;
 
     QTest::newRow("toolbar, cancelled") << "Command3D25"
@@ -802,19 +803,27 @@ void DocumentsTest::failedWritesKeepOldFileAndDocument_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
     // The limit inside the notice makes the last write the short one, which nothing
     // after it would report.
-    for (const char *failure :
-         {"missing folder", "file-size limit", "file-size limit inside the notice", "full disk"})
+    const std::pair<const char *, const char *> failures[] = {
+        {"missing folder", "The folder does not exist."},
+        {"file-size limit", "The file would be larger than the system allows."},
+        {"file-size limit inside the notice", "The file would be larger than the system allows."},
+        {"full disk", "There is not enough free space on the disk."},
+    };
+    for (const auto &[failure, reason] : failures)
         for (const char *command : {"Command3D25", "SaveAs", "MnuFileClose"})
             QTest::addRow("%s, %s", failure, command)
-                << QString::fromLatin1(failure) << QString::fromLatin1(command);
+                << QString::fromLatin1(failure) << QString::fromLatin1(command)
+                << QString::fromLatin1(reason);
 }
 
 void DocumentsTest::failedWritesKeepOldFileAndDocument()
 {
     QFETCH(QString, failure);
     QFETCH(QString, command);
+    QFETCH(QString, reason);
 
     QString folder = m_dir->path();
     if (failure == QLatin1String("missing folder")) {
@@ -853,7 +862,8 @@ void DocumentsTest::failedWritesKeepOldFileAndDocument()
     }
 
     QVERIFY(!e.platform.messages.isEmpty());
-    QCOMPARE(describe({e.platform.messages.last()}), warning(writeWarning));
+    QCOMPARE(describe({e.platform.messages.last()}),
+             warning(writeWarning + QStringLiteral("\n\n") + reason));
     if (failure == QLatin1String("missing folder"))
         QVERIFY(!QFileInfo::exists(folder));
     else
@@ -894,7 +904,9 @@ void DocumentsTest::failedWriteInReadOnlyFolder()
         e.platform.fileChoices.enqueue(target);
         e.run(command);
         QVERIFY(!e.platform.messages.isEmpty());
-        QCOMPARE(describe({e.platform.messages.last()}), warning(writeWarning));
+        QCOMPARE(describe({e.platform.messages.last()}),
+                 warning(writeWarning +
+                         QStringLiteral("\n\nYou are not permitted to write this file.")));
         QCOMPARE(e.text().wholeText(), QByteArray("text"));
         QCOMPARE(e.caption(), untitledCaption);
     }

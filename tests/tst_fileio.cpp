@@ -4,6 +4,7 @@
 // writes through links and falls back to writing in place.
 #include "asnobody.h"
 #include "fileio/fileio.h"
+#include "fileio/recoveryfolder.h"
 #include "fixtures.h"
 
 #include <QDir>
@@ -12,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+
+#include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -31,6 +36,61 @@ ino_t inodeOf(const QString &path)
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
+
+// What the recovery folder holds, by name.
+QStringList recoveryFolderEntries()
+{
+    return QDir(fileio::recoveryFolder(false)).entryList(QDir::Files | QDir::Hidden);
+}
+
+QString runProgram(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+// A small file system mounted for one test and taken away again.
+class SmallMount {
+public:
+    ~SmallMount()
+    {
+        if (!m_folder.isEmpty())
+            ::umount(QFile::encodeName(m_folder).constData());
+    }
+    // type "tmpfs" or "ext2" (a loop-mounted image: ext2 cannot reserve blocks ahead).
+    QString mount(const QString &type, const QString &folder, const QString &image)
+    {
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("cannot make %1").arg(folder);
+        int rc = -1;
+        if (type == QLatin1String("tmpfs")) {
+            rc = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k");
+        } else {
+            QFile f(image);
+            if (!f.open(QIODevice::WriteOnly) || !f.resize(1 << 20))
+                return QStringLiteral("cannot make the image");
+            f.close();
+            runProgram(QStringLiteral("mkfs.ext2"),
+                       {QStringLiteral("-q"), QStringLiteral("-F"), image}, &rc);
+            if (rc != 0)
+                return QStringLiteral("mkfs.ext2 failed");
+            runProgram(QStringLiteral("mount"),
+                       {QStringLiteral("-o"), QStringLiteral("loop"), image, folder}, &rc);
+        }
+        if (rc != 0)
+            return QStringLiteral("this machine does not let a small %1 be mounted").arg(type);
+        m_folder = folder;
+        return QString();
+    }
+
+private:
+    QString m_folder;
+};
 
 } // namespace
 
@@ -52,6 +112,13 @@ private slots:
     void readOnlyFolderWritesInPlaceOnlyWhereTheFileAllows();
     void readsLargeFileWhereNoThreadCanStart();
 
+    void savingKeepsOwnerGroupAndMode();
+    void hardLinkedFileIsWrittenInPlaceForEveryName();
+    void failedWriteInPlaceKeepsOldBytesAndSaysWhy_data();
+    void failedWriteInPlaceKeepsOldBytesAndSaysWhy();
+    void killDuringWriteInPlaceLeavesTheNamedCopy();
+    void recoveryFilesAreListedNewestFirst();
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -60,6 +127,9 @@ private:
 void FileIoTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    // Copies of old content go under this test's own folder, or the one a parent named.
+    qputenv("XDG_STATE_HOME",
+            QFile::encodeName(qEnvironmentVariable("TAPESTREL_TEST_STATE", path("state"))));
 }
 
 void FileIoTest::readsWholeRegularFilesOnly_data()
@@ -136,8 +206,8 @@ void FileIoTest::writesTextThenTheSavedTail()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, name);
-    QString error;
-    QVERIFY2(fileio::writeDocument(path(name), text, &error), qPrintable(error));
+    fileio::WriteError error;
+    QVERIFY2(fileio::writeDocument(path(name), text, &error), qPrintable(fileio::describe(error)));
     QCOMPARE(readFile(path(name)), text + "\r\n\r\n" + fileio::generatorNotice() + "\r\n");
     // Exactly the name given, nothing added.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
@@ -228,12 +298,16 @@ void FileIoTest::readOnlyFolderWritesInPlaceOnlyWhereTheFileAllows()
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
 
     // No temporary file can go beside it, but the file itself can be written: in place.
-    QString error;
-    QVERIFY2(fileio::writeDocument(writable, "new", &error), qPrintable(error));
+    fileio::WriteError error;
+    QVERIFY2(fileio::writeDocument(writable, "new", &error), qPrintable(fileio::describe(error)));
     QCOMPARE(readFile(writable), "new" + fileio::savedTail());
     QCOMPARE(inodeOf(writable), inode);
 
-    QVERIFY(!fileio::writeDocument(readOnly, "new"));
+    // The copy of the old content kept during the write is gone once it is done.
+    QCOMPARE(recoveryFolderEntries(), QStringList());
+
+    QVERIFY(!fileio::writeDocument(readOnly, "new", &error));
+    QCOMPARE(fileio::describe(error), QStringLiteral("You are not permitted to write this file."));
     QCOMPARE(readFile(readOnly), QByteArray("old read-only"));
     QVERIFY(!fileio::writeDocument(folder + QStringLiteral("/new.htm"), "new"));
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/new.htm")));
@@ -275,6 +349,213 @@ void FileIoTest::readsLargeFileWhereNoThreadCanStart()
     ::close(fd);
     QVERIFY(ok);
     QVERIFY(read == bytes);
+}
+
+// A web page owned by the web server's user and readable only by its group stays so
+// after root saves it.
+void FileIoTest::savingKeepsOwnerGroupAndMode()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    const QString name = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(name, "old"));
+    const QByteArray encoded = QFile::encodeName(name);
+    QCOMPARE(::chown(encoded.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(encoded.constData(), 02640), 0);
+
+    fileio::WriteError error;
+    QVERIFY2(fileio::writeDocument(name, "new", &error), qPrintable(fileio::describe(error)));
+    QCOMPARE(readFile(name), "new" + fileio::savedTail());
+    struct stat st;
+    QCOMPARE(::stat(encoded.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+    QCOMPARE(st.st_mode & 07777, mode_t(02640));
+}
+
+void FileIoTest::hardLinkedFileIsWrittenInPlaceForEveryName()
+{
+    const QString first = path(QStringLiteral("page.htm"));
+    const QString second = path(QStringLiteral("other-name.htm"));
+    QVERIFY(writeFile(first, QByteArray(10000, 'o')));
+    QCOMPARE(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()),
+             0);
+
+    fileio::WriteError error;
+    QVERIFY2(fileio::writeDocument(second, "new", &error), qPrintable(fileio::describe(error)));
+    const QByteArray expected = "new" + fileio::savedTail();
+    QCOMPARE(readFile(first), expected);
+    QCOMPARE(readFile(second), expected);
+    QCOMPARE(inodeOf(first), inodeOf(second));
+    QCOMPARE(recoveryFolderEntries(), QStringList());
+}
+
+void FileIoTest::failedWriteInPlaceKeepsOldBytesAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    const QString noSpace = QStringLiteral("There is not enough free space on the disk.");
+    // Checked before the first byte changes.
+    QTest::newRow("file-size limit")
+        << "limit" << QStringLiteral("The file would be larger than the system allows.");
+    // The reservation fails before the first byte changes.
+    QTest::newRow("full tmpfs") << "tmpfs" << noSpace;
+    // No reservation is possible: the disk fills during the write and the old content
+    // is put back from the copy.
+    QTest::newRow("full ext2, nothing reserved") << "ext2" << noSpace;
+}
+
+// As a user who may write the file but not its folder.
+void FileIoTest::failedWriteInPlaceKeepsOldBytesAndSaysWhy()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QByteArray old = QByteArray("the old page, which must survive\r\n").repeated(3000);
+    const QString prepared = qEnvironmentVariable("TAPESTREL_TEST_FOLDER");
+    SmallMount mount;
+
+    if (prepared.isEmpty() && fault != QLatin1String("limit")) {
+        // Root prepares the small disk, then the write runs as nobody.
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        const QString folder = path(QStringLiteral("small"));
+        const QString notRun = mount.mount(fault, folder, path(QStringLiteral("disk.img")));
+        if (!notRun.isEmpty())
+            QSKIP(qPrintable(notRun));
+        QVERIFY(writeFile(folder + QStringLiteral("/page.htm"), old));
+        // Fill the disk, leaving less room than the new text needs.
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        filler.resize(qMax<qint64>(0, filler.size() - 48 * 1024));
+        const QByteArray encoded = QFile::encodeName(folder);
+        QCOMPARE(::chown((encoded + "/page.htm").constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(encoded.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(m_dir->path().toLocal8Bit().constData(), 0755), 0);
+        qputenv("TAPESTREL_TEST_FOLDER", encoded);
+        const asnobody::Run run = asnobody::runCurrentTest();
+        qunsetenv("TAPESTREL_TEST_FOLDER");
+        if (!run.notRun.isEmpty())
+            QSKIP(qPrintable(run.notRun));
+        QVERIFY2(run.passed, run.output.constData());
+        QCOMPARE(readFile(folder + QStringLiteral("/page.htm")), old);
+        return;
+    }
+    if (prepared.isEmpty())
+        RUN_AS_NOBODY_WHEN_ROOT();
+
+    const QString folder = prepared.isEmpty() ? path(QStringLiteral("folder")) : prepared;
+    const QString target = folder + QStringLiteral("/page.htm");
+    if (prepared.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(target, old));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const QByteArray text(1 << 20, 'n');
+    fileio::WriteError error;
+    bool written;
+    {
+        struct rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (fault == QLatin1String("limit")) {
+            struct rlimit limit = saved;
+            limit.rlim_cur = 256 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        written = fileio::writeDocument(target, text, &error);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    QVERIFY(!written);
+    QCOMPARE(fileio::describe(error), reason);
+    QVERIFY(readFile(target) == old);
+    // Restored or never needed, the copy is gone.
+    QCOMPARE(recoveryFolderEntries(), QStringList());
+}
+
+// Killed in the middle of writing a hard-linked file in place: the old content is in the
+// recovery folder under the file's name, and the path was printed before the write.
+void FileIoTest::killDuringWriteInPlaceLeavesTheNamedCopy()
+{
+    const QString target = qEnvironmentVariable("TAPESTREL_TEST_KILL_TARGET");
+    if (!target.isEmpty()) {
+        // The child: the write that is killed.
+        fileio::writeDocument(target, QByteArray(4 << 20, 'n'));
+        QFAIL("the write should have been killed");
+    }
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        QSKIP("strace is needed to kill the program at a known point of the write");
+    const QString page = path(QStringLiteral("page.htm"));
+    const QByteArray old = QByteArray("the old page\r\n").repeated(5000);
+    QVERIFY(writeFile(page, old));
+    QCOMPARE(::link(QFile::encodeName(page).constData(),
+                    QFile::encodeName(path(QStringLiteral("link.htm"))).constData()),
+             0);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAPESTREL_TEST_KILL_TARGET"), page);
+    env.insert(QStringLiteral("TAPESTREL_TEST_STATE"), path(QStringLiteral("state")));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // Killed as the new content is being cut to length, after every byte of it went in.
+    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                         QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                         QStringLiteral("trace=ftruncate"), QStringLiteral("-e"),
+                         QStringLiteral("inject=ftruncate:signal=SIGKILL"),
+                         QCoreApplication::applicationFilePath(),
+                         QString::fromLatin1(QTest::currentTestFunction())});
+    QVERIFY(child.waitForFinished(-1));
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    if (errors.contains(QLatin1String("PTRACE")) || errors.contains(QLatin1String("ptrace")))
+        QSKIP("this machine does not let strace trace a program");
+    QVERIFY2(readFile(page).startsWith("nnnn"), "the write had not begun when it was killed");
+
+    const QStringList kept = recoveryFolderEntries();
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(kept.first().startsWith(QLatin1String("page.htm.old.")), qPrintable(kept.first()));
+    const QString copy = fileio::recoveryFolder(false) + QLatin1Char('/') + kept.first();
+    QVERIFY(readFile(copy) == old);
+    QVERIFY2(errors.contains(copy), qPrintable(errors));
+}
+
+void FileIoTest::recoveryFilesAreListedNewestFirst()
+{
+    QStringList made;
+    for (const char *name : {"/site/a.htm", "", "/site/b.htm"}) {
+        int fd = -1;
+        const QString file =
+            fileio::createRecoveryFile(QString::fromLatin1(name), QStringLiteral("unsaved"), fd);
+        QVERIFY(!file.isEmpty());
+        QVERIFY(fileio::writeAll(fd, name, qstrlen(name)));
+        ::close(fd);
+        made.prepend(file);
+    }
+    // The modification times decide; make them differ whatever the clock's resolution.
+    for (int i = 0; i < made.size(); ++i) {
+        QFile f(made[i]);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-10 * i),
+                              QFileDevice::FileModificationTime));
+    }
+    QStringList listed;
+    for (const fileio::RecoveryFile &f : fileio::recoveryFiles())
+        listed << f.path;
+    QCOMPARE(listed, made);
+    QCOMPARE(QFileInfo(made[1]).fileName().section(QLatin1Char('.'), 0, 1),
+             QStringLiteral("Untitled.unsaved"));
+    QCOMPARE(QFileInfo(made[0]).fileName().section(QLatin1Char('.'), 0, 2),
+             QStringLiteral("b.htm.unsaved"));
+    // Nobody else may read the user's unsaved text.
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(fileio::recoveryFolder(false)).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
 }
 
 QTEST_GUILESS_MAIN(FileIoTest)

@@ -60,7 +60,13 @@ void DocumentFiles::warn(const QString &text, const QString &title)
 
 bool DocumentFiles::writeDocument(const QString &path)
 {
-    return fileio::writeDocument(path, m_buffer->textView());
+    fileio::WriteError error;
+    if (fileio::writeDocument(path, m_buffer->textView(), &error))
+        return true;
+    // The warning goes on to say what went wrong, so the user knows what to change
+    // before trying again.
+    warn(writeWarning + QStringLiteral("\n\n") + fileio::describe(error));
+    return false;
 }
 
 void DocumentFiles::newDocument()
@@ -148,8 +154,8 @@ void DocumentFiles::saveAsToolbar()
         m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
     // An existing file is replaced without a question. A failed write is reported like
     // the menu's, so it never looks like a saved document.
-    if (chosen && !writeDocument(*chosen))
-        warn(writeWarning);
+    if (chosen)
+        writeDocument(*chosen);
     focusBuffer();
 }
 
@@ -169,8 +175,7 @@ void DocumentFiles::saveAsMenu()
     }
     if (*present && !ask(QStringLiteral("Overwrite existing file?")))
         return;
-    if (!writeDocument(*chosen))
-        warn(writeWarning);
+    writeDocument(*chosen);
 }
 
 void DocumentFiles::close()
@@ -186,10 +191,8 @@ void DocumentFiles::close()
         return;
     }
     // The document stays open when it could not be written, so the user may try again.
-    if (!writeDocument(*chosen)) {
-        warn(writeWarning);
+    if (!writeDocument(*chosen))
         return;
-    }
     newDocument();
 }
 

@@ -50,7 +50,7 @@ private:
     void openError();
     // Open once its dialog has returned the path, for one file.
     void readPath(const QString &path);
-    // The document write that Save As and Close share.
+    // The document write that Save As and Close share; on failure it warns, saying why.
     bool writeDocument(const QString &path);
 
     QWidget *m_window;

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fileio/fileio.h"
 
+#include "fileio/recoveryfolder.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -94,12 +98,6 @@ ReadStatus readAll(int fd, qint64 size, qint64 maximumSize, QByteArray &out)
     } catch (const std::bad_alloc &) {
         return ReadStatus::CannotRead;
     }
-}
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
 }
 
 } // namespace
@@ -248,49 +246,293 @@ QByteArray savedTail()
     return "\r\n\r\n" + generatorNotice() + "\r\n";
 }
 
-bool writeDocument(const QString &path, QByteArrayView text, QString *error)
+namespace {
+
+WriteFailure failureOf(int err)
 {
-    if (!usablePath(path)) {
-        setError(error, QStringLiteral("not a usable file name"));
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return WriteFailure::NoSpace;
+    case EFBIG:
+        return WriteFailure::TooLarge;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return WriteFailure::NotPermitted;
+    case ENOENT:
+    case ENOTDIR:
+        return WriteFailure::NoFolder;
+    default:
+        return WriteFailure::Other;
+    }
+}
+
+bool fail(WriteError *error, WriteFailure failure, int err = 0)
+{
+    if (error) {
+        error->failure = failure;
+        error->detail = err ? QString::fromLocal8Bit(std::strerror(err)) : QString();
+    }
+    return false;
+}
+
+bool failWith(WriteError *error, int err)
+{
+    return fail(error, failureOf(err), err);
+}
+
+// Whether the user's file-size limit (ulimit -f) lets a file grow to size bytes.
+bool withinSizeLimit(qint64 size)
+{
+    struct rlimit limit;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           rlim_t(size) <= limit.rlim_cur;
+}
+
+bool putAt(int fd, qint64 offset, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(qMin<qint64>(size, 1 << 20)), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
+// File systems that cannot sync are no failure.
+bool synced(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// Copies size bytes from the start of one file to the start of another.
+bool copyContent(int from, int to, qint64 size)
+{
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[1 << 20]);
+    if (!buffer) {
+        errno = ENOMEM;
         return false;
     }
+    for (qint64 at = 0; at < size;) {
+        const ssize_t n =
+            ::pread(from, buffer.get(), size_t(qMin<qint64>(size - at, 1 << 20)), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        if (!putAt(to, at, buffer.get(), n))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// The new file takes the old one's owner and group where this user may give them (root
+// always; others the group when they belong to it), then its mode: changing the owner
+// would clear the set-id bits.
+void keepOwnerAndMode(int fd, const struct stat &old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+mode_t creationMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The file a name leads to: symbolic links followed to their last target, even when that
+// does not exist yet.
+QString resolveLinks(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// The usual way: a temporary file beside the target, renamed over it when complete.
+// folderRefused tells that the folder would take no new file at all.
+bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView text,
+                  const QByteArray &tail, WriteError *error, bool &folderRefused)
+{
+    folderRefused = false;
+    const QFileInfo info(target);
+    QByteArray temporary =
+        QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() + ".XXXXXX");
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        folderRefused = err == EACCES || err == EPERM || err == EROFS;
+        return failWith(error, err);
+    }
+    Descriptor file(fd);
+    auto abandon = [&](int err) {
+        ::unlink(temporary.constData());
+        return failWith(error, err);
+    };
+    if (!withinSizeLimit(qint64(text.size()) + tail.size()))
+        return abandon(EFBIG);
+    if (!writeAll(fd, text.data(), text.size()) || !writeAll(fd, tail.constData(), tail.size()))
+        return abandon(errno);
+    if (old)
+        keepOwnerAndMode(fd, *old);
+    else
+        ::fchmod(fd, creationMode());
+    // Some file systems report a full disk only when the data goes out; find out while
+    // the old file is still there.
+    if (!synced(fd))
+        return abandon(errno);
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+        return abandon(errno);
+    const Descriptor folder(
+        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+    return true;
+}
+
+// Writing over the file itself, for hard links and folders that take no temporary file.
+bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &tail,
+                  WriteError *error)
+{
+    // Not blocking should the name have become a FIFO since it was looked at.
+    Descriptor file(
+        ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0)
+        return failWith(error, errno);
+    const int fd = file.get();
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return failWith(error, errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(error, WriteFailure::NotRegularFile);
+    const qint64 oldSize = st.st_size;
+    const qint64 newSize = qint64(text.size()) + tail.size();
+
+    // Nothing of the file changes before the new content is sure to fit: within the size
+    // limit, and with its blocks reserved where the file system can reserve them.
+    if (!withinSizeLimit(newSize))
+        return fail(error, WriteFailure::TooLarge, EFBIG);
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(newSize)) != 0) {
+        const int err = errno;
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
+            // Give back what a partial reservation took beyond the end.
+            (void)::ftruncate(fd, off_t(oldSize));
+            return failWith(error, err);
+        }
+    }
+
+    int copyFd = -1;
+    const QString copyPath = createRecoveryFile(target, QStringLiteral("old"), copyFd);
+    if (copyPath.isEmpty())
+        return fail(error, WriteFailure::NoCopy, errno);
+    const Descriptor copy(copyFd);
+    const QByteArray copyName = QFile::encodeName(copyPath);
+    if (!copyContent(fd, copyFd, oldSize) || !synced(copyFd)) {
+        const int err = errno;
+        ::unlink(copyName.constData());
+        return fail(error, WriteFailure::NoCopy, err);
+    }
+    // Should the program die during the write, this is where the old content is.
+    std::fprintf(stderr, "tapestrel: writing %s in place; its old content is kept in %s\n",
+                 QFile::encodeName(target).constData(), copyName.constData());
+
+    const bool written = putAt(fd, 0, text.data(), text.size()) &&
+                         putAt(fd, text.size(), tail.constData(), tail.size()) &&
+                         ::ftruncate(fd, off_t(newSize)) == 0 && synced(fd);
+    if (written) {
+        ::unlink(copyName.constData());
+        return true;
+    }
+    const int err = errno;
+    const bool restored =
+        copyContent(copyFd, fd, oldSize) && ::ftruncate(fd, off_t(oldSize)) == 0 && synced(fd);
+    if (restored)
+        ::unlink(copyName.constData());
+    failWith(error, err);
+    if (error && !restored)
+        error->keptCopy = copyPath;
+    return false;
+}
+
+} // namespace
+
+QString describe(const WriteError &error)
+{
+    QString text;
+    switch (error.failure) {
+    case WriteFailure::None:
+        break;
+    case WriteFailure::NoSpace:
+        text = QStringLiteral("There is not enough free space on the disk.");
+        break;
+    case WriteFailure::TooLarge:
+        text = QStringLiteral("The file would be larger than the system allows.");
+        break;
+    case WriteFailure::NotPermitted:
+        text = QStringLiteral("You are not permitted to write this file.");
+        break;
+    case WriteFailure::NoFolder:
+        text = QStringLiteral("The folder does not exist.");
+        break;
+    case WriteFailure::NotRegularFile:
+        text = QStringLiteral("The name is not that of an ordinary file.");
+        break;
+    case WriteFailure::NoCopy:
+        text = QStringLiteral("No copy of the old file could be kept while it is written.");
+        break;
+    case WriteFailure::Other:
+        text = error.detail.isEmpty() ? QStringLiteral("The file could not be written.")
+                                      : error.detail + QLatin1Char('.');
+        break;
+    }
+    if (!error.keptCopy.isEmpty())
+        text += QStringLiteral(" Its old content could not be put back and is kept in %1.")
+                    .arg(error.keptCopy);
+    return text;
+}
+
+bool writeDocument(const QString &path, QByteArrayView text, WriteError *error)
+{
+    if (!usablePath(path))
+        return fail(error, WriteFailure::Other, EINVAL);
     // Replacing a device or a FIFO with a regular file, or writing into one, is never
     // what saving a document means.
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        setError(error, QStringLiteral("not a regular file"));
-        return false;
-    }
+    const bool present = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    if (present && !S_ISREG(st.st_mode))
+        return fail(error, WriteFailure::NotRegularFile);
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    // Unbuffered: each write reaches the system at once and reports what it really wrote.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    // A short write (a full disk, a file-size limit) is reported as success further
-    // down, so every write must have written all of its bytes.
-    auto put = [&file](QByteArrayView bytes) {
-        return file.write(bytes.data(), bytes.size()) == bytes.size();
-    };
+    const QString target = resolveLinks(path);
     const QByteArray tail = savedTail();
-    bool ok = put(text) && put(tail) && file.flush() && file.error() == QFileDevice::NoError;
-    // Some file systems report a full disk only when the data goes out; find out here
-    // while the old file can still be kept. File systems that cannot sync are no failure.
-    if (ok && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
-        ok = false;
-    if (!ok) {
-        setError(error, file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno))
-                                                     : file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    // Replacing one name of a hard-linked file would part it from the others.
+    if (present && st.st_nlink > 1)
+        return writeInPlace(target, text, tail, error);
+    bool folderRefused = false;
+    if (replaceWhole(target, present ? &st : nullptr, text, tail, error, folderRefused))
+        return true;
+    if (present && folderRefused && ::access(QFile::encodeName(target).constData(), W_OK) == 0)
+        return writeInPlace(target, text, tail, error);
+    return false;
 }
 
 std::optional<bool> exists(const QString &path)

@@ -39,14 +39,42 @@ QByteArray generatorNotice();
 // What a saved document holds after its text: line end, empty line, notice, line end.
 QByteArray savedTail();
 
+// Why a document could not be written, in words for the user.
+enum class WriteFailure {
+    None,
+    NoSpace,
+    TooLarge,
+    NotPermitted,
+    NoFolder,
+    NotRegularFile,
+    NoCopy,
+    Other,
+};
+struct WriteError {
+    WriteFailure failure = WriteFailure::None;
+    // The system's own description, for the cases it alone can name.
+    QString detail;
+    // Where the old content of a file written in place is kept, when it could not be put
+    // back after a failed write.
+    QString keptCopy;
+};
+// One or two sentences saying why the write failed, and where the old content is kept.
+QString describe(const WriteError &error);
+
 // Writes text followed by savedTail() to path, replacing the file there. The new content
-// goes to a temporary file that replaces the old one only when complete, so on failure
-// the old file is exactly as it was. An existing file keeps its permissions, a symbolic
-// link is written through to its target, and where the folder cannot take a temporary
-// file but the file itself is writable, the file is written in place. A path naming
-// something other than a regular file (a directory, a device, a FIFO) is refused.
-// On failure returns false and, when error is given, says why.
-bool writeDocument(const QString &path, QByteArrayView text, QString *error = nullptr);
+// goes to a temporary file that replaces the old one only when complete and synced, so on
+// failure the old file is exactly as it was. An existing file keeps its mode, and its
+// owner and group where the user may set them; a symbolic link is written through to its
+// target. A path naming something other than a regular file is refused.
+//
+// A file with more than one name (hard links), or one whose folder cannot take a
+// temporary file while the file itself is writable, is written in place, so that every
+// name sees the new text: the file-size limit is checked and the space reserved before the
+// first byte changes, and a copy of the old content is kept in the recovery folder until
+// the new content is complete and synced. A failed write puts the old content back; if the
+// program dies during the write, the copy stays there (its path is printed on standard
+// error before the write begins).
+bool writeDocument(const QString &path, QByteArrayView text, WriteError *error = nullptr);
 
 // Whether something exists under the path; nothing when that cannot be told.
 std::optional<bool> exists(const QString &path);
