@@ -37,6 +37,9 @@ public:
     }
 };
 
+// How a test reaches a command.
+enum class Via { MenuItem, Button, KeysInText1, KeysOnAButton };
+
 QWidget *focus()
 {
     return QApplication::focusWidget();
@@ -344,19 +347,18 @@ void TestCommands::paragraphFromKeyboardMenuLeavesFocusOnButton()
     QTRY_COMPARE(focus(), elsewhere);
 }
 
-// How a clipboard command is reached: "menu", "button", "keys in Text1", "keys on a button".
 void TestCommands::clipboardRoundTrip_data()
 {
-    QTest::addColumn<QString>("via");
-    QTest::newRow("menu items") << QStringLiteral("menu");
-    QTest::newRow("buttons") << QStringLiteral("button");
-    QTest::newRow("shortcuts in Text1") << QStringLiteral("keys in Text1");
-    QTest::newRow("shortcuts while a button has the focus") << QStringLiteral("keys on a button");
+    QTest::addColumn<Via>("via");
+    QTest::newRow("menu items") << Via::MenuItem;
+    QTest::newRow("buttons") << Via::Button;
+    QTest::newRow("shortcuts in Text1") << Via::KeysInText1;
+    QTest::newRow("shortcuts while a button has the focus") << Via::KeysOnAButton;
 }
 
 void TestCommands::clipboardRoundTrip()
 {
-    QFETCH(QString, via);
+    QFETCH(Via, via);
 
     QtPlatform platform;
     Editor editor(platform);
@@ -375,22 +377,28 @@ void TestCommands::clipboardRoundTrip()
 
     auto run = [&](const Command &c) {
         QSignalSpy triggered(editor.action(c.item), &QAction::triggered);
-        if (via == QLatin1String("menu")) {
+        switch (via) {
+        case Via::MenuItem:
             editor.focusElsewhere();
             editor.run(c.item);
-        } else if (via == QLatin1String("button")) {
+            break;
+        case Via::Button:
             editor.run(c.button);
-        } else if (via == QLatin1String("keys in Text1")) {
+            break;
+        case Via::KeysInText1:
             text.setFocus(Qt::OtherFocusReason);
             QTest::keyClick(&text, c.key, Qt::ControlModifier);
-        } else {
+            break;
+        case Via::KeysOnAButton: {
             QWidget *b = editor.button("Command3D9");
             b->setFocus(Qt::TabFocusReason);
             QCOMPARE(focus(), b);
             QTest::keyClick(b, c.key, Qt::ControlModifier);
+            break;
+        }
         }
         // Keys reach the commands through the menu bar's shortcuts.
-        QCOMPARE(triggered.size(), via == QLatin1String("button") ? 0 : 1);
+        QCOMPARE(triggered.size(), via == Via::Button ? 0 : 1);
     };
 
     editor.load("alpha beta gamma", 6, 4);

@@ -31,6 +31,20 @@ const QByteArray everyKindOfByte(everyKind, sizeof everyKind - 1);
 using fixtures::readFile;
 using fixtures::writeFile;
 
+// What the file a test reads or writes is.
+enum class Source {
+    EveryKindOfByte,
+    EmptyFile,
+    Link,
+    Missing,
+    EmptyName,
+    NulName,
+    Directory,
+    Fifo,
+    EndlessDevice, // /dev/zero
+    ReadError,     // /proc/self/mem: regular, says size 0, fails with EIO on the first read
+};
+
 ino_t inodeOf(const QString &path)
 {
     struct stat st;
@@ -134,7 +148,7 @@ void FileIoTest::init()
 
 void FileIoTest::readsWholeRegularFilesOnly_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Source>("source");
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("bytes");
@@ -143,49 +157,64 @@ void FileIoTest::readsWholeRegularFilesOnly_data()
     const int cannotRead = int(fileio::ReadStatus::CannotRead);
     const qint64 big = qint64(1) << 30;
 
-    QTest::newRow("every kind of byte") << "fixture" << big << ok << everyKindOfByte;
-    QTest::newRow("empty file") << "empty" << big << ok << QByteArray();
+    QTest::newRow("every kind of byte") << Source::EveryKindOfByte << big << ok << everyKindOfByte;
+    QTest::newRow("empty file") << Source::EmptyFile << big << ok << QByteArray();
     QTest::newRow("exactly at the limit")
-        << "fixture" << qint64(everyKindOfByte.size()) << ok << everyKindOfByte;
+        << Source::EveryKindOfByte << qint64(everyKindOfByte.size()) << ok << everyKindOfByte;
     QTest::newRow("one byte over the limit")
-        << "fixture" << qint64(everyKindOfByte.size() - 1) << cannotRead << QByteArray();
-    QTest::newRow("through a symbolic link") << "link" << big << ok << everyKindOfByte;
-    QTest::newRow("missing") << "missing" << big << cannotOpen << QByteArray();
-    QTest::newRow("empty name") << "empty name" << big << cannotOpen << QByteArray();
-    QTest::newRow("name with a NUL") << "nul name" << big << cannotOpen << QByteArray();
-    QTest::newRow("directory") << "directory" << big << cannotOpen << QByteArray();
-    QTest::newRow("FIFO without a writer") << "fifo" << big << cannotRead << QByteArray();
-    QTest::newRow("endless device") << "/dev/zero" << big << cannotRead << QByteArray();
+        << Source::EveryKindOfByte << qint64(everyKindOfByte.size() - 1) << cannotRead
+        << QByteArray();
+    QTest::newRow("through a symbolic link") << Source::Link << big << ok << everyKindOfByte;
+    QTest::newRow("missing") << Source::Missing << big << cannotOpen << QByteArray();
+    QTest::newRow("empty name") << Source::EmptyName << big << cannotOpen << QByteArray();
+    QTest::newRow("name with a NUL") << Source::NulName << big << cannotOpen << QByteArray();
+    QTest::newRow("directory") << Source::Directory << big << cannotOpen << QByteArray();
+    QTest::newRow("FIFO without a writer") << Source::Fifo << big << cannotRead << QByteArray();
+    QTest::newRow("endless device") << Source::EndlessDevice << big << cannotRead << QByteArray();
     // Regular, says size 0, and fails with EIO on the first read.
-    QTest::newRow("read error") << "/proc/self/mem" << big << cannotRead << QByteArray();
+    QTest::newRow("read error") << Source::ReadError << big << cannotRead << QByteArray();
 }
 
 void FileIoTest::readsWholeRegularFilesOnly()
 {
-    QFETCH(QString, kind);
+    QFETCH(Source, source);
     QFETCH(qint64, limit);
     QFETCH(int, status);
     QFETCH(QByteArray, bytes);
 
     QString name = path(QStringLiteral("file.htm"));
-    if (kind == QLatin1String("fixture")) {
+    switch (source) {
+    case Source::EveryKindOfByte:
         QVERIFY(writeFile(name, everyKindOfByte));
-    } else if (kind == QLatin1String("empty")) {
+        break;
+    case Source::EmptyFile:
         QVERIFY(writeFile(name, QByteArray()));
-    } else if (kind == QLatin1String("link")) {
+        break;
+    case Source::Link:
         QVERIFY(writeFile(path(QStringLiteral("target.htm")), everyKindOfByte));
         QVERIFY(QFile::link(path(QStringLiteral("target.htm")), name));
-    } else if (kind == QLatin1String("empty name")) {
+        break;
+    case Source::Missing:
+        break;
+    case Source::EmptyName:
         name.clear();
-    } else if (kind == QLatin1String("nul name")) {
+        break;
+    case Source::NulName:
         QVERIFY(writeFile(name, everyKindOfByte));
         name += QChar(0) + QStringLiteral("x");
-    } else if (kind == QLatin1String("directory")) {
+        break;
+    case Source::Directory:
         name = m_dir->path();
-    } else if (kind == QLatin1String("fifo")) {
+        break;
+    case Source::Fifo:
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
-    } else if (kind.startsWith(QLatin1Char('/'))) {
-        name = kind;
+        break;
+    case Source::EndlessDevice:
+        name = QStringLiteral("/dev/zero");
+        break;
+    case Source::ReadError:
+        name = QStringLiteral("/proc/self/mem");
+        break;
     }
 
     QByteArray read("left alone");
@@ -254,23 +283,23 @@ void FileIoTest::writesThroughSymbolicLinkToItsTarget()
 
 void FileIoTest::refusesWhatIsNoRegularFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("directory") << "directory";
+    QTest::addColumn<Source>("target");
+    QTest::newRow("directory") << Source::Directory;
     // Must neither block waiting for a reader nor be replaced by a regular file.
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("link to a FIFO") << "link";
+    QTest::newRow("FIFO") << Source::Fifo;
+    QTest::newRow("link to a FIFO") << Source::Link;
 }
 
 void FileIoTest::refusesWhatIsNoRegularFile()
 {
-    QFETCH(QString, kind);
+    QFETCH(Source, target);
     const QString fifo = path(QStringLiteral("fifo"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QString name = fifo;
-    if (kind == QLatin1String("directory")) {
+    if (target == Source::Directory) {
         name = path(QStringLiteral("folder"));
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
-    } else if (kind == QLatin1String("link")) {
+    } else if (target == Source::Link) {
         name = path(QStringLiteral("link"));
         QVERIFY(QFile::link(fifo, name));
     }

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The three list windows.
+enum class List { Numbered, Bulleted, Descriptive };
+
 const QByteArray crlf = "\r\n";
 // The caret stands at the end of the first line, after "line".
 const QByteArray before = "line";
@@ -46,14 +49,19 @@ public:
         m_text.selectRange(start, length);
     }
 
-    void open(const QString &kind)
+    void open(List kind)
     {
-        if (kind == QLatin1String("Numbered"))
+        switch (kind) {
+        case List::Numbered:
             m_window = std::make_unique<NumberedListDialog>(&m_text, m_platform, nullptr);
-        else if (kind == QLatin1String("Bulleted"))
+            break;
+        case List::Bulleted:
             m_window = std::make_unique<BulletedListDialog>(&m_text, m_platform, nullptr);
-        else
+            break;
+        case List::Descriptive:
             m_window = std::make_unique<DescriptiveListDialog>(&m_text, m_platform, nullptr);
+            break;
+        }
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -173,7 +181,7 @@ private slots:
 
 void TestLists::itemListButtonWritesItsFragment_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QByteArray>("fragment");
@@ -181,21 +189,24 @@ void TestLists::itemListButtonWritesItsFragment_data()
     QTest::addColumn<QString>("message");
 
     struct Names {
-        const char *kind, *first, *further, *last, *done, *tag;
+        List kind;
+        const char *name, *first, *further, *last, *done, *tag;
         QString message;
     };
     const Names lists[] = {
-        {"Numbered", "SubmitOL", "AddOL", "Command3", "Command2", "OL", numberedMessage},
-        {"Bulleted", "Command1", "Command2", "Command3", "Command4", "UL", bulletedMessage},
+        {List::Numbered, "Numbered", "SubmitOL", "AddOL", "Command3", "Command2", "OL",
+         numberedMessage},
+        {List::Bulleted, "Bulleted", "Command1", "Command2", "Command3", "Command4", "UL",
+         bulletedMessage},
     };
     for (const Names &n : lists) {
         const QByteArray open = QByteArray("<") + n.tag + ">";
         const QByteArray close = QByteArray("</") + n.tag + ">";
         const auto row = [&](const char *what, const char *button, const char *entry,
                              const QByteArray &fragment, bool stays, const QString &message) {
-            QTest::addRow("%s %s", n.kind, what)
-                << QString::fromLatin1(n.kind) << QString::fromLatin1(button)
-                << QString::fromLatin1(entry) << fragment << stays << message;
+            QTest::addRow("%s %s", n.name, what)
+                << n.kind << QString::fromLatin1(button) << QString::fromLatin1(entry) << fragment
+                << stays << message;
         };
         row("first item", n.first, "a", crlf + open + crlf + "<LI> a" + crlf, true, {});
         row("first item empty", n.first, "", "", true, n.message);
@@ -211,7 +222,7 @@ void TestLists::itemListButtonWritesItsFragment_data()
 
 void TestLists::itemListButtonWritesItsFragment()
 {
-    QFETCH(QString, kind);
+    QFETCH(List, kind);
     QFETCH(QString, button);
     QFETCH(QString, entry);
     QFETCH(QByteArray, fragment);
@@ -300,7 +311,7 @@ void TestLists::descriptiveButtonWritesItsFragment()
 
     Fixture f;
     f.load(before + after, before.size());
-    f.open(QStringLiteral("Descriptive"));
+    f.open(List::Descriptive);
     f.type(QStringLiteral("Text1"), topic);
     f.type(QStringLiteral("Text2"), listText);
     f.click(button);
@@ -335,7 +346,7 @@ void TestLists::numberedWorkedExample()
 
     Fixture f;
     f.load(before + after, before.size());
-    f.open(QStringLiteral("Numbered"));
+    f.open(List::Numbered);
     QCOMPARE(f.entry(QStringLiteral("Text1")), QString());
 
     f.type(QStringLiteral("Text1"), QStringLiteral("a"));
@@ -364,7 +375,7 @@ void TestLists::bulletedWorkedExample()
 {
     Fixture f;
     f.load(before + after, before.size());
-    f.open(QStringLiteral("Bulleted"));
+    f.open(List::Bulleted);
     f.type(QStringLiteral("Text1"), QStringLiteral("a"));
     f.click(QStringLiteral("Command1"));
     f.type(QStringLiteral("Text1"), QStringLiteral("b"));
@@ -380,7 +391,7 @@ void TestLists::descriptiveWorkedExample()
 {
     Fixture f;
     f.load(before + after, before.size());
-    f.open(QStringLiteral("Descriptive"));
+    f.open(List::Descriptive);
     f.type(QStringLiteral("Text1"), QStringLiteral("a"));
     f.type(QStringLiteral("Text2"), QStringLiteral("b"));
     f.click(QStringLiteral("Command1"));
@@ -402,7 +413,7 @@ void TestLists::descriptiveAsksForTopicFirstThenListText()
 {
     Fixture f;
     f.load(before + after, before.size());
-    f.open(QStringLiteral("Descriptive"));
+    f.open(List::Descriptive);
 
     f.click(QStringLiteral("Command1"));
     f.type(QStringLiteral("Text1"), QStringLiteral("a"));
@@ -421,7 +432,7 @@ void TestLists::numberedItemOverTwoLinesKeepsItsInnerLineEnd()
 {
     Fixture f;
     f.load(before + after, before.size());
-    f.open(QStringLiteral("Numbered"));
+    f.open(List::Numbered);
     f.type(QStringLiteral("Text1"), QStringLiteral("one\ntwo"));
     QVERIFY(f.isOpen());
     QCOMPARE(f.entry(QStringLiteral("Text1")), QStringLiteral("one\ntwo"));
@@ -439,7 +450,7 @@ void TestLists::numberedItemKeepsNoBreakSpace()
 {
     Fixture f;
     f.load(before + after, before.size());
-    f.open(QStringLiteral("Numbered"));
+    f.open(List::Numbered);
     f.type(QStringLiteral("Text1"), QStringLiteral("a\u00A0b"));
     f.click(QStringLiteral("AddOL"));
     f.wrote("<LI> a\xC2\xA0"
@@ -449,18 +460,16 @@ void TestLists::numberedItemKeepsNoBreakSpace()
 
 void TestLists::selectedPhraseBecomesFirstItem_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QByteArray>("tag");
-    QTest::newRow("Numbered") << "Numbered"
-                              << "SubmitOL" << QByteArray("OL");
-    QTest::newRow("Bulleted") << "Bulleted"
-                              << "Command1" << QByteArray("UL");
+    QTest::newRow("Numbered") << List::Numbered << "SubmitOL" << QByteArray("OL");
+    QTest::newRow("Bulleted") << List::Bulleted << "Command1" << QByteArray("UL");
 }
 
 void TestLists::selectedPhraseBecomesFirstItem()
 {
-    QFETCH(QString, kind);
+    QFETCH(List, kind);
     QFETCH(QString, first);
     QFETCH(QByteArray, tag);
 
@@ -480,8 +489,7 @@ void TestLists::selectedPhraseBecomesFirstItem()
     // Done/Cancel right after opening leaves document and selection untouched.
     f.load("say hello world", 4, 5);
     f.open(kind);
-    f.click(kind == QLatin1String("Numbered") ? QStringLiteral("Command2")
-                                              : QStringLiteral("Command4"));
+    f.click(kind == List::Numbered ? QStringLiteral("Command2") : QStringLiteral("Command4"));
     QVERIFY(!f.isOpen());
     QCOMPARE(f.text().wholeText(), QByteArray("say hello world"));
     QCOMPARE(f.text().selectionStart(), qint64(4));
@@ -492,7 +500,7 @@ void TestLists::numberedSelectionOverTwoLinesIsOneItem()
 {
     Fixture f;
     f.load("<P>one\r\ntwo<P>", 3, 8);
-    f.open(QStringLiteral("Numbered"));
+    f.open(List::Numbered);
     QCOMPARE(f.entry(QStringLiteral("Text1")), QStringLiteral("one\ntwo"));
     f.click(QStringLiteral("SubmitOL"));
     QCOMPARE(f.text().wholeText(),
@@ -503,7 +511,7 @@ void TestLists::descriptiveIgnoresButReplacesSelection()
 {
     Fixture f;
     f.load("say hello world", 4, 5);
-    f.open(QStringLiteral("Descriptive"));
+    f.open(List::Descriptive);
     QCOMPARE(f.entry(QStringLiteral("Text1")), QString());
     QCOMPARE(f.entry(QStringLiteral("Text2")), QString());
     QCOMPARE(focus(), f.control(QStringLiteral("Text1")));
@@ -517,27 +525,23 @@ void TestLists::descriptiveIgnoresButReplacesSelection()
 
 void TestLists::enterAndEscapeNeitherWriteNorClose_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("afterKeys");
     // Only the multi-line box takes Enter as a new line; Return and keypad Enter make one each.
-    QTest::newRow("Numbered") << "Numbered"
-                              << "Text1"
+    QTest::newRow("Numbered") << List::Numbered << "Text1"
                               << "a\n\n";
-    QTest::newRow("Bulleted") << "Bulleted"
-                              << "Text1"
+    QTest::newRow("Bulleted") << List::Bulleted << "Text1"
                               << "a";
-    QTest::newRow("Descriptive topic") << "Descriptive"
-                                       << "Text1"
+    QTest::newRow("Descriptive topic") << List::Descriptive << "Text1"
                                        << "a";
-    QTest::newRow("Descriptive list text") << "Descriptive"
-                                           << "Text2"
+    QTest::newRow("Descriptive list text") << List::Descriptive << "Text2"
                                            << "a";
 }
 
 void TestLists::enterAndEscapeNeitherWriteNorClose()
 {
-    QFETCH(QString, kind);
+    QFETCH(List, kind);
     QFETCH(QString, box);
     QFETCH(QString, afterKeys);
 
@@ -557,21 +561,21 @@ void TestLists::enterAndEscapeNeitherWriteNorClose()
 
 void TestLists::tabVisitsControlsInOrder_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<List>("kind");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("Numbered") << "Numbered"
+    QTest::newRow("Numbered") << List::Numbered
                               << QStringList{"Text1", "SubmitOL", "Command2", "Command3", "AddOL"};
-    QTest::newRow("Bulleted") << "Bulleted"
+    QTest::newRow("Bulleted") << List::Bulleted
                               << QStringList{"Text1", "Command1", "Command2", "Command3",
                                              "Command4"};
-    QTest::newRow("Descriptive") << "Descriptive"
+    QTest::newRow("Descriptive") << List::Descriptive
                                  << QStringList{"Text1",    "Text2",    "Command1",
                                                 "Command2", "Command3", "Command4"};
 }
 
 void TestLists::tabVisitsControlsInOrder()
 {
-    QFETCH(QString, kind);
+    QFETCH(List, kind);
     QFETCH(QStringList, order);
 
     Fixture f;
@@ -589,7 +593,7 @@ void TestLists::tabVisitsControlsInOrder()
 
 void TestLists::windowShowsItsDesign_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("clientTwips");
     // Each control's name and caption (or text); a frame's title is its caption.
@@ -615,8 +619,7 @@ void TestLists::windowShowsItsDesign_data()
         "-If you are adding list items to a previous list, click \"Done/Cancel\" when you have "
         "finished.");
 
-    QTest::newRow("Numbered") << "Numbered"
-                              << "Numbered List" << QSize(7635, 5655)
+    QTest::newRow("Numbered") << List::Numbered << "Numbered List" << QSize(7635, 5655)
                               << QStringList{"Frame3D1", "Enter text for each numbered list item:",
                                              "SubmitOL", "&Insert 1st List Item",
                                              "AddOL",    "&Add a List Item",
@@ -625,8 +628,7 @@ void TestLists::windowShowsItsDesign_data()
                                              "Frame3D2", "Help",
                                              "Label1",   itemHelp,
                                              "Frame3D3", "Numbered List"};
-    QTest::newRow("Bulleted") << "Bulleted"
-                              << "Bulleted List" << QSize(7575, 5985)
+    QTest::newRow("Bulleted") << List::Bulleted << "Bulleted List" << QSize(7575, 5985)
                               << QStringList{"Frame3D1", "Enter text for each bulleted list item:",
                                              "Command1", "&Insert 1st List Item",
                                              "Command2", "&Add a List Item",
@@ -635,8 +637,7 @@ void TestLists::windowShowsItsDesign_data()
                                              "Frame3D2", "Help",
                                              "Label1",   itemHelp,
                                              "Frame3D3", "Bulleted List"};
-    QTest::newRow("Descriptive") << "Descriptive"
-                                 << "Descriptive List" << QSize(7995, 7305)
+    QTest::newRow("Descriptive") << List::Descriptive << "Descriptive List" << QSize(7995, 7305)
                                  << QStringList{
                                         "Frame3D1", "Enter Descriptive List Topic and List Text",
                                         "Label1",   "Descriptive List Topic:",
@@ -652,7 +653,7 @@ void TestLists::windowShowsItsDesign_data()
 
 void TestLists::windowShowsItsDesign()
 {
-    QFETCH(QString, kind);
+    QFETCH(List, kind);
     QFETCH(QString, caption);
     QFETCH(QSize, clientTwips);
     QFETCH(QStringList, captions);
@@ -682,16 +683,15 @@ void TestLists::windowShowsItsDesign()
     auto *picture = qobject_cast<QLabel *>(f.control(QStringLiteral("Image1")));
     QVERIFY(picture);
     QVERIFY(!picture->pixmap().isNull());
-    QCOMPARE(picture->parentWidget()->objectName(), kind == QLatin1String("Descriptive")
-                                                        ? QStringLiteral("Frame3D2")
-                                                        : QStringLiteral("Frame3D3"));
+    QCOMPARE(picture->parentWidget()->objectName(),
+             kind == List::Descriptive ? QStringLiteral("Frame3D2") : QStringLiteral("Frame3D3"));
     // Only the multi-line box of the numbered list shows no scroll bars and wraps.
     if (auto *plain = qobject_cast<QPlainTextEdit *>(f.control(QStringLiteral("Text1")))) {
-        QCOMPARE(kind, QStringLiteral("Numbered"));
+        QCOMPARE(kind, List::Numbered);
         QCOMPARE(plain->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(plain->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     } else {
-        QVERIFY(kind != QLatin1String("Numbered"));
+        QVERIFY(kind != List::Numbered);
     }
     // No button is the default one, so Enter presses none of them.
     for (QPushButton *b : f.window()->findChildren<QPushButton *>())
