@@ -72,9 +72,11 @@ for f in /usr/bin/tapestrel /usr/share/applications/org.tapestrel.Tapestrel.desk
 done
 [[ $(command -v tapestrel) == /usr/bin/tapestrel ]] || fail "tapestrel is not found on PATH"
 
-version=$(QT_QPA_PLATFORM=offscreen /usr/bin/tapestrel --version) ||
+# --version needs no display, and names the licence.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tapestrel --version) ||
     fail "the installed program failed on --version"
-[[ $version == "tapestrel 2.0" ]] || fail "the installed program says '$version' to --version"
+[[ ${version%%$'\n'*} == "tapestrel 2.0" && $version == *"License GPL-3.0-or-later"* ]] ||
+    fail "the installed program says '$version' to --version"
 # Started without options it opens its window and waits for the user.
 set +e
 QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/tapestrel >"$tmp/run.log" 2>&1

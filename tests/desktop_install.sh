@@ -79,9 +79,11 @@ fi
 appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree rejects the tree"
 
 # The installed program runs.
-version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/tapestrel" --version) ||
+# --version needs no display, and names the licence.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tapestrel" --version) ||
     fail "the installed program failed on --version"
-[[ $version == "tapestrel 2.0" ]] || fail "the installed program says '$version' to --version"
+[[ ${version%%$'\n'*} == "tapestrel 2.0" && $version == *"License GPL-3.0-or-later"* ]] ||
+    fail "the installed program says '$version' to --version"
 
 if ((failures)); then
     echo "$failures check(s) failed" >&2

@@ -18,22 +18,32 @@ class TestCommandLine : public QObject {
     // A runtime folder of the program's own, so the toolkit writes no warning to stderr.
     QTemporaryDir m_runtime;
 
-    void startProgram(QProcess &program, const QStringList &arguments)
+    // Started as on a console or over ssh: no display of any kind, and no platform chosen by
+    // the environment; only the arguments can name one.
+    void startWithoutDisplay(QProcess &program, const QStringList &arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(TAPESTREL_BINARY), arguments);
     }
 
-    // Starts the program with its window on the X display, in the folder given.
-    void startOnDisplay(QProcess &program, const QString &display, const QStringList &arguments,
-                        const QString &folder = QString())
+    // Starts the program with its window on the X display, in the folder given. With
+    // displayByOption the display is named by the toolkit's -display option instead of $DISPLAY.
+    void startOnDisplay(QProcess &program, const QString &display, QStringList arguments,
+                        const QString &folder = QString(), bool displayByOption = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (displayByOption) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            arguments = QStringList{QStringLiteral("-display"), display} + arguments;
+        } else {
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        }
         program.setProcessEnvironment(environment);
         if (!folder.isEmpty())
             program.setWorkingDirectory(folder);
@@ -51,10 +61,49 @@ private slots:
     void parseGivesRequest();
     void programAnswersWithoutWindow_data();
     void programAnswersWithoutWindow();
+    void helpAllListsTheToolkitOptions();
     void programWithoutOptionKeepsRunning_data();
     void programWithoutOptionKeepsRunning();
+    void programOpensTheNamedFile_data();
     void programOpensTheNamedFile();
 };
+
+namespace {
+
+const char versionText[] =
+    "tapestrel 2.0\n"
+    "Copyright (C) 2026 The Tapestrel developers\n"
+    "License GPL-3.0-or-later: GNU General Public License, version 3 or later\n"
+    "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+const char helpText[] =
+    "Usage: tapestrel [OPTION]... [--] [FILE]\n"
+    "An editor for writing HTML pages by hand.\n"
+    "\n"
+    "FILE is opened as File > Open would open it. A FILE whose name begins with '-'\n"
+    "goes after '--'.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this help and end\n"
+    "      --help-all  show this help and the toolkit's options, and end\n"
+    "  -v, --version   show the version and the licence, and end\n"
+    "      --          take every argument after it as the file\n"
+    "\n"
+    "Exit status: 0 once the editor is closed or the help or version is shown;\n"
+    "1 when the command line cannot be used.\n"
+    "\n"
+    "The manual page tapestrel(1) tells what the editor keeps of a file, byte for byte,\n"
+    "and what it adds when it saves one.\n";
+
+QString refusal(const char *reason)
+{
+    return QStringLiteral("tapestrel: %1\nTry 'tapestrel --help' for more information.\n")
+        .arg(QLatin1String(reason));
+}
+
+} // namespace
 
 void TestCommandLine::parseGivesRequest_data()
 {
@@ -62,37 +111,64 @@ void TestCommandLine::parseGivesRequest_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("toolkit");
 
     const auto start = int(Action::Start);
     const auto refuse = int(Action::Refuse);
-    QTest::newRow("no argument") << QStringList() << start << QString() << QString();
+    const auto version = int(Action::PrintVersion);
+    const QList<int> none;
+    QTest::newRow("no argument") << QStringList() << start << QString() << QString() << none;
     QTest::newRow("relative file")
-        << QStringList{"page.htm"} << start << "/home/ann/site/page.htm" << QString();
+        << QStringList{"page.htm"} << start << "/home/ann/site/page.htm" << QString() << none;
     QTest::newRow("file in a subfolder") << QStringList{"parts/../top/index.html"} << start
-                                         << "/home/ann/site/top/index.html" << QString();
+                                         << "/home/ann/site/top/index.html" << QString() << none;
     QTest::newRow("absolute file")
-        << QStringList{"/tmp/My Page.HTM"} << start << "/tmp/My Page.HTM" << QString();
+        << QStringList{"/tmp/My Page.HTM"} << start << "/tmp/My Page.HTM" << QString() << none;
     // The file need not exist: opening it then fails as Open does.
     QTest::newRow("missing file") << QStringList{"/nowhere/missing.htm"} << start
-                                  << "/nowhere/missing.htm" << QString();
+                                  << "/nowhere/missing.htm" << QString() << none;
     QTest::newRow("file named like an option after --")
-        << QStringList{"--", "--version"} << start << "/home/ann/site/--version" << QString();
-    QTest::newRow("empty file name") << QStringList{""} << start << QString() << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << int(Action::PrintVersion) << QString()
-                               << "tapestrel 2.0\n";
-    QTest::newRow("-v") << QStringList{"-v"} << int(Action::PrintVersion) << QString()
-                        << "tapestrel 2.0\n";
-    QTest::newRow("unknown long option")
-        << QStringList{"--frobnicate"} << refuse << QString()
-        << "tapestrel: Unknown option 'frobnicate'.\nTry 'tapestrel --help' for more "
-           "information.\n";
-    QTest::newRow("unknown short option")
-        << QStringList{"-x", "page.htm"} << refuse << QString()
-        << "tapestrel: Unknown option 'x'.\nTry 'tapestrel --help' for more information.\n";
-    QTest::newRow("two files")
-        << QStringList{"a.htm", "b.htm"} << refuse << QString()
-        << "tapestrel: Only one file can be opened at a time.\nTry 'tapestrel --help' for "
-           "more information.\n";
+        << QStringList{"--", "--version"} << start << "/home/ann/site/--version" << QString()
+        << none;
+    QTest::newRow("file named with a dash after --")
+        << QStringList{"--", "-x.html"} << start << "/home/ann/site/-x.html" << QString() << none;
+    QTest::newRow("file named like a toolkit option after --")
+        << QStringList{"-style", "fusion", "--", "-reverse"} << start << "/home/ann/site/-reverse"
+        << QString() << QList<int>{1, 2};
+    QTest::newRow("empty file name") << QStringList{""} << start << QString() << QString() << none;
+    QTest::newRow("toolkit option and its value before the file")
+        << QStringList{"-platform", "offscreen", "page.htm"} << start << "/home/ann/site/page.htm"
+        << QString() << QList<int>{1, 2};
+    QTest::newRow("toolkit options with two dashes, after the file")
+        << QStringList{"page.htm", "--session", "1234_5", "--reverse"} << start
+        << "/home/ann/site/page.htm" << QString() << QList<int>{2, 3, 4};
+    QTest::newRow("toolkit option with its value after =")
+        << QStringList{"-style=fusion"} << start << QString() << QString() << QList<int>{1};
+    QTest::newRow("--version") << QStringList{"--version"} << version << QString()
+                               << QString::fromLatin1(versionText) << none;
+    QTest::newRow("-v") << QStringList{"-v"} << version << QString()
+                        << QString::fromLatin1(versionText) << none;
+    QTest::newRow("--help after a file")
+        << QStringList{"page.htm", "--help"} << int(Action::PrintHelp) << QString()
+        << QString::fromLatin1(helpText) << none;
+    QTest::newRow("-h") << QStringList{"-h"} << int(Action::PrintHelp) << QString()
+                        << QString::fromLatin1(helpText) << none;
+    QTest::newRow("unknown long option") << QStringList{"--frobnicate"} << refuse << QString()
+                                         << refusal("Unknown option 'frobnicate'.") << none;
+    QTest::newRow("unknown single-dash word") << QStringList{"-frobnicate"} << refuse << QString()
+                                              << refusal("Unknown option 'frobnicate'.") << none;
+    QTest::newRow("unknown short option") << QStringList{"-x", "page.htm"} << refuse << QString()
+                                          << refusal("Unknown option 'x'.") << none;
+    QTest::newRow("value given to --help") << QStringList{"--help=all"} << refuse << QString()
+                                           << refusal("Unexpected value after '--help'.") << none;
+    QTest::newRow("toolkit option without its value")
+        << QStringList{"page.htm", "-session"} << refuse << QString()
+        << refusal("Missing value after '-session'.") << none;
+    QTest::newRow("toolkit value after = where the toolkit reads none")
+        << QStringList{"-platform=xcb"} << refuse << QString()
+        << refusal("The value of '-platform' goes in the next argument, not after '='.") << none;
+    QTest::newRow("two files") << QStringList{"a.htm", "b.htm"} << refuse << QString()
+                               << refusal("Only one file can be opened at a time.") << none;
 }
 
 void TestCommandLine::parseGivesRequest()
@@ -101,12 +177,14 @@ void TestCommandLine::parseGivesRequest()
     QFETCH(int, action);
     QFETCH(QString, file);
     QFETCH(QString, text);
+    QFETCH(QList<int>, toolkit);
 
     const commandline::Request request = commandline::parse(
         QStringList{QStringLiteral("tapestrel")} + arguments, QStringLiteral("/home/ann/site"));
     QCOMPARE(int(request.action), action);
     QCOMPARE(request.file, file);
     QCOMPARE(request.text, text);
+    QCOMPARE(request.toolkitArguments, toolkit);
 }
 
 void TestCommandLine::programAnswersWithoutWindow_data()
@@ -116,19 +194,20 @@ void TestCommandLine::programAnswersWithoutWindow_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "tapestrel 2.0\n" << QString();
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--help" << QString();
-    QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << "--help" << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QString::fromLatin1(versionText)
+                               << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QString::fromLatin1(helpText)
+                            << QString();
+    QTest::newRow("--help with a toolkit option") << QStringList{"-platform", "xcb", "--help"} << 0
+                                                  << QString::fromLatin1(helpText) << QString();
     QTest::newRow("unknown option")
-        << QStringList{"--frobnicate"} << 1 << QString()
-        << "tapestrel: Unknown option 'frobnicate'.\nTry 'tapestrel --help' for more "
-           "information.\n";
+        << QStringList{"--frobnicate"} << 1 << QString() << refusal("Unknown option 'frobnicate'.");
     QTest::newRow("two files") << QStringList{"a.htm", "b.htm"} << 1 << QString()
-                               << "tapestrel: Only one file can be opened at a time.\n";
+                               << refusal("Only one file can be opened at a time.");
 }
 
-// The program answers and ends by itself: had it opened its window, it would still be
-// running when the wait ends.
+// The program answers and ends by itself without any display: had it opened its window, or
+// tried to, it would still be running or have ended with the toolkit's abort.
 void TestCommandLine::programAnswersWithoutWindow()
 {
     QFETCH(QStringList, arguments);
@@ -137,7 +216,7 @@ void TestCommandLine::programAnswersWithoutWindow()
     QFETCH(QString, err);
 
     QProcess program;
-    startProgram(program, arguments);
+    startWithoutDisplay(program, arguments);
     QVERIFY(program.waitForStarted());
     if (!program.waitForFinished(60000)) {
         program.kill();
@@ -145,20 +224,45 @@ void TestCommandLine::programAnswersWithoutWindow()
         QFAIL("the program did not end by itself");
     }
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), err);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()), out);
     QCOMPARE(program.exitCode(), exitCode);
-    const QString stdOut = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
-    if (QByteArray(QTest::currentDataTag()).startsWith("--help")) {
-        QVERIFY2(stdOut.startsWith(QLatin1String("Usage: ")), qPrintable(stdOut));
-        for (const char *part : {"[FILE]", "--help", "--version"})
-            QVERIFY2(stdOut.contains(QLatin1String(part)), part);
-    } else {
-        QCOMPARE(stdOut, out);
+}
+
+// --help-all adds the toolkit's options, each of which the program hands on to the toolkit.
+void TestCommandLine::helpAllListsTheToolkitOptions()
+{
+    QProcess program;
+    startWithoutDisplay(program, {QStringLiteral("--help-all")});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QLatin1String(helpText)), qPrintable(out));
+    const QStringList toolkit = out.mid(qsizetype(qstrlen(helpText))).split(QLatin1Char('\n'));
+    QCOMPARE(toolkit.value(1),
+             QStringLiteral("Toolkit options (read by Qt; also with two dashes):"));
+    for (const char *line :
+         {"  -platform NAME[:OPTIONS]   the window system plug-in (xcb, wayland, offscreen)",
+          "  -session ID                the session to restore, as the session manager passes it",
+          "  -reverse                   lay the windows out from right to left"}) {
+        QVERIFY2(toolkit.contains(QLatin1String(line)), line);
     }
-    if (err.isEmpty())
-        QCOMPARE(stdErr, QString());
-    else
-        QVERIFY2(stdErr.startsWith(err), qPrintable(stdErr));
+    for (const QString &line : toolkit.mid(2, toolkit.size() - 3)) {
+        // "  -name VALUE   description" or "  -name   description"
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(words.size() >= 2, qPrintable(line));
+        QStringList arguments{QStringLiteral("tapestrel"), words.at(0)};
+        QList<int> expected{1};
+        if (words.at(1) == words.at(1).toUpper()) {
+            arguments.append(QStringLiteral("value"));
+            expected.append(2);
+        }
+        arguments.append(QStringLiteral("page.htm"));
+        const commandline::Request request = commandline::parse(arguments, QStringLiteral("/site"));
+        QVERIFY2(request.action == Action::Start, qPrintable(line));
+        QCOMPARE(request.file, QStringLiteral("/site/page.htm"));
+        QCOMPARE(request.toolkitArguments, expected);
+    }
 }
 
 void TestCommandLine::programWithoutOptionKeepsRunning_data()
@@ -231,25 +335,44 @@ void TestCommandLine::programWithoutOptionKeepsRunning()
     }
 }
 
+void TestCommandLine::programOpensTheNamedFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("displayOption");
+
+    QTest::newRow("name with a space")
+        << "named page.htm" << QStringList{"named page.htm"} << false;
+    QTest::newRow("name beginning with a dash, after --")
+        << "-x.html" << QStringList{"--", "-x.html"} << false;
+    QTest::newRow("display named by the toolkit's option")
+        << "named page.htm" << QStringList{"named page.htm"} << true;
+}
+
 // On a real display: "tapestrel page.htm" started in the file's folder shows the file's full
 // path in the caption, as Open does.
 void TestCommandLine::programOpensTheNamedFile()
 {
+    QFETCH(QString, name);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, displayOption);
     const QString display = qEnvironmentVariable("TAPESTREL_TEST_DISPLAY");
     if (display.isEmpty())
         QSKIP("needs the X display that scripts/test.sh provides (TAPESTREL_TEST_DISPLAY)");
     QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("named page.htm"));
+    const QString path = QDir(dir.path()).filePath(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<HTML>\r\n<P>named on the command line\r\n</HTML>\r\n");
     file.close();
 
     QProcess program;
-    startOnDisplay(program, display, {QStringLiteral("named page.htm")}, dir.path());
+    startOnDisplay(program, display, arguments, dir.path(), displayOption);
     QVERIFY(program.waitForStarted());
     const QString caption = QStringLiteral("HTML Tapestrel 2.0 - ") + path;
-    QTRY_VERIFY_WITH_TIMEOUT(windowNames(display, program.processId()).contains(caption), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(windowNames(display, program.processId()).contains(caption),
+                              qPrintable(QString::fromLocal8Bit(program.readAllStandardError())),
+                              30000);
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: what the user asked for when starting it (the editor, with or
-// without a file to open, the help text, the version) or why it cannot start.
+// without a file to open, the help text, the version) or why it cannot start. It is read
+// before the toolkit opens its display, so that answering --help, --version or a mistake
+// never needs one.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,19 +14,37 @@ namespace commandline {
 inline constexpr char programName[] = "tapestrel";
 inline constexpr char programVersion[] = "2.0";
 
-enum class Action { Start, PrintHelp, PrintVersion, Refuse };
+enum class Action { Start, PrintHelp, PrintHelpAll, PrintVersion, Refuse };
+
+// One of the program's own options. Adding an option is one row in `options` (commandline.cpp)
+// with the action it asks for; the help text and the parsing both come from that table.
+struct Option {
+    char shortName;          // '\0' when the option has no short form
+    const char *longName;    // without the leading "--"
+    const char *valueName;   // nullptr when the option takes no value
+    const char *description; // one line for --help
+    Action action;           // the first option set, in table order, decides the action
+};
 
 struct Request {
     Action action = Action::Start;
     // Start: the file to open, as a clean absolute path; empty to start with no file.
     QString file;
-    // PrintHelp and PrintVersion: the text for standard output. Refuse: the message for
-    // standard error.
+    // PrintHelp, PrintHelpAll and PrintVersion: the text for standard output. Refuse: the
+    // message for standard error.
     QString text;
+    // Start: the positions in the arguments of the toolkit's own options (-platform,
+    // -style, -session, ...) and their values, in order, for QApplication to read.
+    QList<int> toolkitArguments;
 };
 
-// arguments as QCoreApplication::arguments() gives them, the program itself first and the
-// toolkit's own options already taken out; a relative FILE is taken from workingDirectory.
+// The arguments exactly as the program was given them, the program itself first; a relative
+// FILE is taken from workingDirectory. Needs no QCoreApplication.
 Request parse(const QStringList &arguments, const QString &workingDirectory);
+
+// The texts for --help, --help-all and --version.
+QString helpText();
+QString helpAllText();
+QString versionText();
 
 } // namespace commandline
