@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPrinter>
@@ -32,11 +33,17 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -176,6 +183,7 @@ private slots:
     void fileDialogIsSetAgainAndOffersTheLastPath();
     void realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data();
     void realFileDialogShowsTheTypesAndAllFilesMatchesEveryName();
+    void realFileDialogListsWithoutReadingAnyFile();
 
     void newEmptiesAndShowsUntitled_data();
     void newEmptiesAndShowsUntitled();
@@ -441,6 +449,67 @@ void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName()
     QCOMPARE(all, (QStringList{QStringLiteral("README"), QStringLiteral("a.txt"),
                                QStringLiteral("b.htm")}));
     QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("README"))));
+}
+
+// The dialog must never read a file to show it: a file whose reading blocks would freeze
+// the window for good, with the unsaved text. Icons and types come from names alone.
+// Reading /proc/kmsg waits for the next kernel message, and only root may open it.
+void DocumentsTest::realFileDialogListsWithoutReadingAnyFile()
+{
+    const QString folder = QStringLiteral("/proc");
+    const QString shown = QStringLiteral("kmsg");
+    if (::geteuid() != 0 || !QFileInfo::exists(folder + QLatin1Char('/') + shown))
+        QSKIP("only root can open /proc/kmsg");
+
+    // A hang check, not a measurement: a dialog that blocks never comes back at all.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "the file dialog in %s did not answer\n", qPrintable(folder));
+            std::_Exit(EXIT_FAILURE);
+        }
+    });
+
+    QtPlatform platform;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.filter = typeList;
+    request.initialType = 2;
+    request.fileName = folder + QStringLiteral("/version");
+    QString type;
+    std::optional<QString> chosen;
+    const bool modalSeen = testutil::withModal(
+        [&] { chosen = platform.fileDialog(nullptr, request); },
+        [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(combo);
+            emit combo->activated(0);
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(view);
+            auto *model = qobject_cast<QFileSystemModel *>(view->model());
+            QVERIFY(model);
+            const QString listed = folder + QLatin1Char('/') + shown;
+            QModelIndex index;
+            QTRY_VERIFY((index = model->index(listed)).isValid());
+            // The type column is filled in once the file has been looked at.
+            QTRY_VERIFY(!(type = model->type(index)).isEmpty());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    QVERIFY(modalSeen);
+    QCOMPARE(chosen, std::optional<QString>());
+    // Known by its name alone: a file without an extension.
+    QCOMPARE(type, QStringLiteral("File"));
 }
 
 void DocumentsTest::newEmptiesAndShowsUntitled_data()

@@ -5,11 +5,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -71,9 +76,47 @@ QStringList QtPlatform::nameFilters(const QString &filter)
     return filters;
 }
 
+namespace {
+
+// Icons and types for the file dialog from names alone. Qt's own provider asks the MIME
+// database, which reads a file's first bytes where its name says too little: in /proc
+// (kmsg), on a FIFO or on a stale network mount that read never returns, and the dialog,
+// then the whole window, waits for ever.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QCoreApplication::translate("QtPlatform", "Folder");
+        if (!info.isFile())
+            return QCoreApplication::translate("QtPlatform", "Special file");
+        const QMimeType mime =
+            m_mimeTypes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        if (mime.isDefault())
+            return QCoreApplication::translate("QtPlatform", "File");
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase m_mimeTypes;
+};
+
+} // namespace
+
 std::optional<QString> QtPlatform::fileDialog(QWidget *parent, const FileDialogRequest &request)
 {
+    // Outlives the dialog, which only borrows it.
+    NameOnlyIconProvider icons;
     QFileDialog dialog(parent);
+    dialog.setIconProvider(&icons);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     dialog.setObjectName(QStringLiteral("CMDialog1"));
     const bool save = request.kind == FileDialogKind::SaveAs;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
