@@ -1,3 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The editing commands of the main window: tag wrap, entities and breaks, clipboard, font.
 tapestrel_add_test(tst_commands tst_commands.cpp)
+# Find and Replace, and the Find window.
+tapestrel_add_test(tst_search tst_search.cpp)

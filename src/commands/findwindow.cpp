@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/findwindow.h"
+
+#include "buffer/documentbuffer.h"
+#include "widgets/widgets3d.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *button(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The longest selection taken over as the text to find.
+constexpr qint64 longestSelectionTaken = 200;
+
+} // namespace
+
+FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent)
+    : QDialog(parent, Qt::Tool), m_buffer(buffer)
+{
+    setObjectName(QStringLiteral("FindWindow"));
+    setModal(false);
+    paintGrey(this);
+
+    auto *findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QStringLiteral("FindText"));
+    findLabel->setBuddy(m_find);
+    m_replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
+    m_replace = new QLineEdit(this);
+    m_replace->setObjectName(QStringLiteral("ReplaceText"));
+    m_replaceLabel->setBuddy(m_replace);
+
+    m_matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+    m_matchCase->setObjectName(QStringLiteral("MatchCase"));
+    m_wholeWord = new QCheckBox(QStringLiteral("&Whole word"), this);
+    m_wholeWord->setObjectName(QStringLiteral("WholeWord"));
+    m_regex = new QCheckBox(QStringLiteral("Regular e&xpression"), this);
+    m_regex->setObjectName(QStringLiteral("RegularExpression"));
+
+    auto *direction = new QGroupBox(QStringLiteral("Direction"), this);
+    m_up = new QRadioButton(QStringLiteral("&Up"), direction);
+    m_up->setObjectName(QStringLiteral("DirectionUp"));
+    m_down = new QRadioButton(QStringLiteral("&Down"), direction);
+    m_down->setObjectName(QStringLiteral("DirectionDown"));
+    m_down->setChecked(true);
+    auto *directionLayout = new QVBoxLayout(direction);
+    directionLayout->addWidget(m_up);
+    directionLayout->addWidget(m_down);
+
+    auto *next = button(QStringLiteral("&Find Next"), "FindNext", this);
+    next->setDefault(true);
+    m_replaceOne = button(QStringLiteral("&Replace"), "ReplaceOne", this);
+    m_replaceAll = button(QStringLiteral("Replace &All"), "ReplaceAll", this);
+    auto *close = button(QStringLiteral("Close"), "FindClose", this);
+    connect(next, &QPushButton::clicked, this, [this] {
+        if (backward())
+            findPrevious();
+        else
+            findNext();
+    });
+    connect(m_replaceOne, &QPushButton::clicked, this, &FindWindow::replaceOne);
+    connect(m_replaceAll, &QPushButton::clicked, this, &FindWindow::replaceAll);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    // Enter in either box finds, as the default button would.
+    connect(m_find, &QLineEdit::returnPressed, next, &QPushButton::click);
+    connect(m_replace, &QLineEdit::returnPressed, next, &QPushButton::click);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("FindStatus"));
+    m_status->setWordWrap(true);
+    m_status->setMinimumHeight(m_status->fontMetrics().height() * 2);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(findLabel, 0, 0);
+    fields->addWidget(m_find, 0, 1);
+    fields->addWidget(m_replaceLabel, 1, 0);
+    fields->addWidget(m_replace, 1, 1);
+    auto *checks = new QVBoxLayout;
+    checks->addWidget(m_matchCase);
+    checks->addWidget(m_wholeWord);
+    checks->addWidget(m_regex);
+    auto *options = new QHBoxLayout;
+    options->addLayout(checks);
+    options->addWidget(direction);
+    auto *left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addLayout(options);
+    left->addWidget(m_status);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(next);
+    buttons->addWidget(m_replaceOne);
+    buttons->addWidget(m_replaceAll);
+    buttons->addWidget(close);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+    setMode(Mode::Find);
+}
+
+FindWindow *FindWindow::showFor(QWidget *parent, DocumentBuffer *buffer, Mode mode)
+{
+    auto *window = parent->findChild<FindWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window)
+        window = new FindWindow(buffer, parent);
+    window->setMode(mode);
+    const QByteArray selected =
+        buffer->selectionLength() <= longestSelectionTaken ? buffer->selectedBytes() : QByteArray();
+    if (!selected.isEmpty() && !selected.contains('\n') && !selected.contains('\r'))
+        window->m_find->setText(buffer->decode(selected));
+    window->m_status->clear();
+    window->QDialog::show();
+    window->raise();
+    window->activateWindow();
+    QLineEdit *focus = mode == Mode::Replace && !window->m_find->text().isEmpty()
+                           ? window->m_replace
+                           : window->m_find;
+    focus->setFocus(Qt::OtherFocusReason);
+    focus->selectAll();
+    return window;
+}
+
+void FindWindow::findAgain(QWidget *parent, DocumentBuffer *buffer, bool backward)
+{
+    auto *window = parent->findChild<FindWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window || window->m_find->text().isEmpty()) {
+        showFor(parent, buffer, Mode::Find);
+        return;
+    }
+    if (backward)
+        window->findPrevious();
+    else
+        window->findNext();
+}
+
+void FindWindow::setMode(Mode mode)
+{
+    const bool replacing = mode == Mode::Replace;
+    setWindowTitle(replacing ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    m_replaceLabel->setVisible(replacing);
+    m_replace->setVisible(replacing);
+    m_replaceOne->setVisible(replacing);
+    m_replaceAll->setVisible(replacing);
+    adjustSize();
+}
+
+finder::Query FindWindow::query() const
+{
+    finder::Query q;
+    q.text = m_find->text();
+    q.replacement = m_replace->text();
+    q.options.matchCase = m_matchCase->isChecked();
+    q.options.wholeWord = m_wholeWord->isChecked();
+    q.options.regex = m_regex->isChecked();
+    return q;
+}
+
+QString FindWindow::status() const
+{
+    return m_status->text();
+}
+
+bool FindWindow::backward() const
+{
+    return m_up->isChecked();
+}
+
+void FindWindow::report(const finder::Result &result)
+{
+    m_status->setText(result.message);
+}
+
+void FindWindow::findNext()
+{
+    report(finder::findNext(*m_buffer, query(), false));
+}
+
+void FindWindow::findPrevious()
+{
+    report(finder::findNext(*m_buffer, query(), true));
+}
+
+void FindWindow::replaceOne()
+{
+    report(finder::replace(*m_buffer, query(), backward()));
+}
+
+void FindWindow::replaceAll()
+{
+    m_status->setText(QStringLiteral("Replacing..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window repaints during a long run; nothing typed or clicked meanwhile reaches
+    // the document.
+    const finder::Result result = finder::replaceAll(*m_buffer, query(), [] {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    QApplication::restoreOverrideCursor();
+    report(result);
+}
+
+void FindWindow::keyPressEvent(QKeyEvent *e)
+{
+    // F3 and Shift+F3 work here as in the text box.
+    if (e->key() == Qt::Key_F3 && !(e->modifiers() & ~Qt::ShiftModifier)) {
+        if (e->modifiers() & Qt::ShiftModifier)
+            findPrevious();
+        else
+            findNext();
+        return;
+    }
+    // Esc closes the window and the text box takes the keys again.
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        if (parentWidget())
+            parentWidget()->activateWindow();
+        m_buffer->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
