@@ -4,6 +4,7 @@
 #include "buffer/documentbuffer.h"
 #include "commands/finder.h"
 #include "commands/findwindow.h"
+#include "commands/gotolinedialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +59,8 @@ private slots:
     void findWindowSaysNotFoundAndBadExpressionsInItsStatusLine();
     void findWindowReplaceAllCountsAndTakesTheSelection();
     void findWindowKeysEscapeAndF3();
+    void goToLineCountsEveryKindOfLineEnd_data();
+    void goToLineCountsEveryKindOfLineEnd();
 
 private:
     std::unique_ptr<QWidget> m_host;
@@ -324,6 +327,56 @@ void SearchTest::findWindowKeysEscapeAndF3()
     QTest::keyClick(findText, Qt::Key_Escape);
     QVERIFY(!window->isVisible());
     QCOMPARE(m_text->selectedBytes(), QByteArray("ab"));
+}
+
+void SearchTest::goToLineCountsEveryKindOfLineEnd_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("caret");
+    QTest::addColumn<QString>("message");
+
+    // a CR LF b LF c CR d: four lines starting at 0, 3, 5 and 7.
+    const QString none;
+    const QString range = QStringLiteral("Type a line number from 1 to 4.");
+    QTest::newRow("first") << "1" << 0LL << none;
+    QTest::newRow("after CR LF") << "2" << 3LL << none;
+    QTest::newRow("after LF") << "3" << 5LL << none;
+    QTest::newRow("after a lone CR, with blanks") << " 4 " << 7LL << none;
+    QTest::newRow("zero") << "0" << 6LL << range;
+    QTest::newRow("past the last") << "5" << 6LL << range;
+    QTest::newRow("negative") << "-1" << 6LL << range;
+    QTest::newRow("not a number") << "two" << 6LL << range;
+    QTest::newRow("empty") << "" << 6LL << range;
+    QTest::newRow("far too large") << "99999999999999999999" << 6LL << range;
+}
+
+void SearchTest::goToLineCountsEveryKindOfLineEnd()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, caret);
+    QFETCH(QString, message);
+
+    const QByteArray document("a\r\nb\nc\rd");
+    QVERIFY(m_text->setWholeText(document));
+    m_text->setSelectionStart(6);
+    GoToLineDialog dialog(m_text, m_host.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Go to Line"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("GoToLineInfo"))->text(),
+             QStringLiteral("The caret is on line 3; the last line is 4."));
+    auto *number = dialog.findChild<QLineEdit *>(QStringLiteral("GoToLineNumber"));
+    QCOMPARE(number->text(), QStringLiteral("3"));
+    QCOMPARE(QApplication::focusWidget(), number);
+    number->clear();
+    QTest::keyClicks(number, typed);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("GoToLineOK")),
+                      Qt::LeftButton);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("GoToLineMessage"))->text(), message);
+    QCOMPARE(dialog.isVisible(), !message.isEmpty());
+    QCOMPARE(m_text->selectionStart(), caret);
+    QCOMPARE(m_text->selectionLength(), 0);
+    QCOMPARE(m_text->wholeText(), document);
 }
 
 QTEST_MAIN(SearchTest)
