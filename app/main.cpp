@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/documentfiles.h"
+#include "document/emergencysave.h"
+#include "fileio/recoveryfolder.h"
 #include "main/commandline.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
@@ -12,6 +14,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+namespace {
+
+// What `tapestrel --recover` prints: the kept texts, newest first, numbered for
+// `tapestrel --recover N`.
+QString recoveryList()
+{
+    const QList<fileio::RecoveryFile> files = fileio::recoveryFiles();
+    if (files.isEmpty())
+        return QStringLiteral("No unsaved texts are kept in %1.\n")
+            .arg(fileio::recoveryFolder(false));
+    QString text = QStringLiteral("Unsaved texts kept when the editor was ended, newest first:\n");
+    for (int i = 0; i < files.size(); ++i)
+        text += QStringLiteral("%1  %2  %3 bytes  %4\n")
+                    .arg(i + 1, 3)
+                    .arg(files[i].modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .arg(files[i].size, 10)
+                    .arg(files[i].path);
+    text += QStringLiteral("Open one with: tapestrel --recover N\n");
+    return text;
+}
+
+// The file `tapestrel --recover N` or `--recover PATH` opens; empty when there is none.
+QString recoveryChoice(const QString &choice)
+{
+    bool number = false;
+    const int n = choice.toInt(&number);
+    if (!number)
+        return choice;
+    const QList<fileio::RecoveryFile> files = fileio::recoveryFiles();
+    return n >= 1 && n <= files.size() ? files[n - 1].path : QString();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,8 +70,24 @@ int main(int argc, char *argv[])
     case commandline::Action::Refuse:
         std::fputs(request.text.toLocal8Bit().constData(), stderr);
         return EXIT_FAILURE;
+    case commandline::Action::Recover:
+        if (request.recover.isEmpty()) {
+            std::fputs(recoveryList().toLocal8Bit().constData(), stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? EXIT_SUCCESS : EXIT_FAILURE;
+        }
+        break;
     case commandline::Action::Start:
         break;
+    }
+    QString file = request.file;
+    if (request.action == commandline::Action::Recover) {
+        file = recoveryChoice(request.recover);
+        if (file.isEmpty()) {
+            std::fprintf(stderr,
+                         "tapestrel: there is no kept text %s; 'tapestrel --recover' lists them\n",
+                         request.recover.toLocal8Bit().constData());
+            return EXIT_FAILURE;
+        }
     }
 
     // The toolkit sees its own options and nothing else: not the file, and nothing after "--".
@@ -51,10 +103,11 @@ int main(int argc, char *argv[])
 
     QtPlatform platform;
     MainWindow window(platform);
+    // SIGTERM, SIGHUP, SIGINT and a lost display keep the unsaved text before the end.
+    EmergencySave emergency(window.text1(), window.files());
     window.show();
     // Opened once the window is up, as if File > Open had been given the path.
-    if (!request.file.isEmpty())
-        QTimer::singleShot(0, &window,
-                           [&window, &request] { window.files()->openPath(request.file); });
+    if (!file.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &file] { window.files()->openPath(file); });
     return app.exec();
 }

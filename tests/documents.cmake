@@ -4,3 +4,8 @@
 tapestrel_add_test(tst_fileio tst_fileio.cpp asnobody.h)
 tapestrel_add_test(tst_document tst_document.cpp asnobody.h)
 tapestrel_add_test(tst_largefiles tst_largefiles.cpp)
+
+# Ending the editor from outside: signals, a lost display, and --recover of the real program.
+tapestrel_add_test(tst_recovery tst_recovery.cpp)
+add_dependencies(tst_recovery tapestrel)
+target_compile_definitions(tst_recovery PRIVATE TAPESTREL_BINARY="$<TARGET_FILE:tapestrel>")

@@ -89,6 +89,7 @@ const char helpText[] =
     "  -h, --help      show this help and end\n"
     "      --help-all  show this help and the toolkit's options, and end\n"
     "  -v, --version   show the version and the licence, and end\n"
+    "      --recover   list kept unsaved texts, newest first; --recover N opens one\n"
     "      --          take every argument after it as the file\n"
     "\n"
     "Exit status: 0 once the editor is closed or the help or version is shown;\n"

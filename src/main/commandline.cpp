@@ -22,6 +22,10 @@ constexpr Option options[] = {
     {'v', "version", nullptr,
      QT_TRANSLATE_NOOP("commandline", "show the version and the licence, and end"),
      Action::PrintVersion},
+    {'\0', "recover", nullptr,
+     QT_TRANSLATE_NOOP("commandline",
+                       "list kept unsaved texts, newest first; --recover N opens one"),
+     Action::Recover},
 };
 
 // The options that QApplication reads itself. They are set aside before the program's own
@@ -68,6 +72,7 @@ Request refuse(const QString &reason)
     return {Action::Refuse,
             QString(),
             QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, reason),
+            {},
             {}};
 }
 
@@ -237,11 +242,23 @@ Request parse(const QStringList &arguments, const QString &workingDirectory)
             continue;
         switch (o.action) {
         case Action::PrintHelp:
-            return {Action::PrintHelp, QString(), helpText(), {}};
+            return {Action::PrintHelp, QString(), helpText(), {}, {}};
         case Action::PrintHelpAll:
-            return {Action::PrintHelpAll, QString(), helpAllText(), {}};
+            return {Action::PrintHelpAll, QString(), helpAllText(), {}, {}};
         case Action::PrintVersion:
-            return {Action::PrintVersion, QString(), versionText(), {}};
+            return {Action::PrintVersion, QString(), versionText(), {}, {}};
+        case Action::Recover: {
+            const QStringList chosen = parser.positionalArguments();
+            if (chosen.size() > 1)
+                return refuse(tr("Only one file can be opened at a time."));
+            Request recover{Action::Recover, QString(), QString(), toolkit, chosen.value(0)};
+            bool number = false;
+            recover.recover.toInt(&number);
+            if (!number && !recover.recover.isEmpty())
+                recover.recover =
+                    QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(recover.recover));
+            return recover;
+        }
         case Action::Start:
         case Action::Refuse:
             break;

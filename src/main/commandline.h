@@ -14,7 +14,7 @@ namespace commandline {
 inline constexpr char programName[] = "tapestrel";
 inline constexpr char programVersion[] = "2.0";
 
-enum class Action { Start, PrintHelp, PrintHelpAll, PrintVersion, Refuse };
+enum class Action { Start, PrintHelp, PrintHelpAll, PrintVersion, Recover, Refuse };
 
 // One of the program's own options. Adding an option is one row in `options` (commandline.cpp)
 // with the action it asks for; the help text and the parsing both come from that table.
@@ -36,6 +36,9 @@ struct Request {
     // Start: the positions in the arguments of the toolkit's own options (-platform,
     // -style, -session, ...) and their values, in order, for QApplication to read.
     QList<int> toolkitArguments;
+    // Recover: empty to list the kept texts; a number N to open the Nth of that list; any
+    // other value is a path to open, taken from the working directory.
+    QString recover;
 };
 
 // The arguments exactly as the program was given them, the program itself first; a relative

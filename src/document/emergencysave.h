@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Keeps the unsaved text when the editor is ended from outside: on SIGTERM, SIGHUP and
+// SIGINT, and when the connection to the display breaks, a text that differs from the file
+// it came from goes to a new file in the recovery folder, its path is printed on standard
+// error, and the program ends. `tapestrel --recover` lists such files.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DocumentBuffer;
+class DocumentFiles;
+class QSocketNotifier;
+
+class EmergencySave : public QObject {
+    Q_OBJECT
+public:
+    // One at a time: the signal handlers and the message handler reach this one.
+    EmergencySave(DocumentBuffer *buffer, DocumentFiles *files, QObject *parent = nullptr);
+    ~EmergencySave() override;
+
+    // Writes the text to a new recovery file when it differs from the file the caption
+    // names (any text at all when it names none). The file's path; empty when there was
+    // nothing to keep or it could not be kept (then failed is set).
+    QString keep(bool *failed = nullptr) const;
+
+    // What the program prints on standard error as it ends for the reason given.
+    static QString endMessage(const QString &reason, const QString &kept, bool failed);
+
+private:
+    void signalled();
+    void keepAndReport(const QString &reason) const;
+    static void onSignal(int signal);
+    static void onMessage(QtMsgType type, const QMessageLogContext &context,
+                          const QString &message);
+
+    DocumentBuffer *m_buffer;
+    DocumentFiles *m_files;
+    QSocketNotifier *m_notifier = nullptr;
+};
