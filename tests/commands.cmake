@@ -3,3 +3,5 @@
 tapestrel_add_test(tst_commands tst_commands.cpp)
 # Find and Replace, and the Find window.
 tapestrel_add_test(tst_search tst_search.cpp)
+# Check HTML with tidy, and its list window.
+tapestrel_add_test(tst_htmlcheck tst_htmlcheck.cpp)

@@ -326,6 +326,7 @@ void SearchTest::findWindowKeysEscapeAndF3()
     QCOMPARE(m_text->selectionStart(), 3);
     QTest::keyClick(findText, Qt::Key_Escape);
     QVERIFY(!window->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), m_text);
     QCOMPARE(m_text->selectedBytes(), QByteArray("ab"));
 }
 

@@ -353,11 +353,21 @@ qint64 lineStart(const DocumentBuffer &buffer, qint64 line)
     return buffer.SendScintilla(Sci::SCI_POSITIONFROMLINE, u(line - 1));
 }
 
+qint64 lineEnd(const DocumentBuffer &buffer, qint64 line)
+{
+    line = qBound<qint64>(1, line, lineCount(buffer));
+    return buffer.SendScintilla(Sci::SCI_GETLINEENDPOSITION, u(line - 1));
+}
+
+qint64 positionAfter(const DocumentBuffer &buffer, qint64 position)
+{
+    return buffer.SendScintilla(Sci::SCI_POSITIONAFTER, u(position));
+}
+
 qint64 positionAtColumn(const DocumentBuffer &buffer, qint64 line, qint64 column, int tabWidth)
 {
     const qint64 start = lineStart(buffer, line);
-    const qint64 end = buffer.SendScintilla(Sci::SCI_GETLINEENDPOSITION,
-                                            u(qBound<qint64>(1, line, lineCount(buffer)) - 1));
+    const qint64 end = lineEnd(buffer, line);
     if (end <= start)
         return start;
     const auto *text = reinterpret_cast<const unsigned char *>(

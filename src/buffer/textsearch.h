@@ -49,6 +49,10 @@ qint64 replaceAll(DocumentBuffer &buffer, const QByteArray &pattern, const QByte
 qint64 lineCount(const DocumentBuffer &buffer);
 qint64 lineAt(const DocumentBuffer &buffer, qint64 position);
 qint64 lineStart(const DocumentBuffer &buffer, qint64 line);
+// Where the line's text ends, before its line end.
+qint64 lineEnd(const DocumentBuffer &buffer, qint64 line);
+// The position one character further on (a CR LF is one).
+qint64 positionAfter(const DocumentBuffer &buffer, qint64 position);
 // The position of the character column (counted from 1, a tab reaching the next multiple
 // of tabWidth) on the line, or the line's end when it is shorter.
 qint64 positionAtColumn(const DocumentBuffer &buffer, qint64 line, qint64 column, int tabWidth = 8);
