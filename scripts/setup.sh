@@ -17,10 +17,11 @@ for argument in "$@"; do
 done
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libtidy-dev
-          libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core)
+          libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core qt6-base-private-dev)
 if [[ -n "$testing" ]]; then
     packages+=(xvfb openbox xdotool x11-utils imagemagick poppler-utils util-linux
-               desktop-file-utils appstream dpkg-dev clang-format)
+               desktop-file-utils appstream dpkg-dev clang-format
+               dbus dbus-x11 at-spi2-core python3-pyatspi)
     if [[ $(id -u) -eq 0 ]]; then
         packages+=(cups cups-bsd cups-client printer-driver-cups-pdf)
     fi

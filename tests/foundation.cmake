@@ -3,6 +3,10 @@
 tapestrel_add_test(tst_main_layout tst_main_layout.cpp)
 tapestrel_add_test(tst_main tst_main.cpp)
 tapestrel_add_test(tst_buffer tst_buffer.cpp)
+# What a screen reader reads of the document buffer and the events it is sent.
+tapestrel_add_test(tst_buffer_accessible tst_buffer_accessible.cpp accessibilityon.h)
+# Turning the platform's accessibility on as a screen reader does takes its private header.
+target_link_libraries(tst_buffer_accessible PRIVATE Qt6::GuiPrivate)
 
 # End to end: starts the real program on the X display that scripts/test.sh provides.
 tapestrel_add_test(tst_e2e tst_e2e.cpp)

@@ -401,9 +401,15 @@ void BufferTest::accessibleTextOnlyWhenAssistiveTechnologyIsActive()
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Hello\r\nworld"));
 
     // Editing while it is active is seen by it. The component reports its changes (which
-    // its accessible interface turns into events) only while someone listens.
-    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK),
-             long(QsciScintillaBase::SC_MODEVENTMASKALL));
+    // the accessible interface turns into events) only while someone listens, and only
+    // before they happen: after one, its own accessible code would count every character
+    // from the start of the document.
+    const long mask = m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    QCOMPARE(mask &
+                 (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE),
+             long(QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE));
+    QCOMPARE(mask & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT),
+             0L);
     m_buffer->setSelectionStart(5);
     m_buffer->replaceSelectionText(QStringLiteral(","));
     text = QAccessible::queryAccessibleInterface(m_buffer.get())->textInterface();

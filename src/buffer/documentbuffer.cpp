@@ -2,6 +2,7 @@
 #include "buffer/documentbuffer.h"
 
 #include "buffer/htmlcolouring.h"
+#include "buffer/textaccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -37,12 +38,12 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     }();
     Q_UNUSED(factoryInstalled);
     m_accessibleText = QAccessible::isActive();
+    // Before anything that reports to assistive technology, which asks for the interface.
+    m_accessibility = new TextAccessibility(this);
     setObjectName(QStringLiteral("Text1"));
+    setAccessibleName(QStringLiteral("Document"));
 
     SendScintilla(SCI_SETPOSITIONCACHE, 262144UL);
-    // Change notifications feed only the accessible text interface; without a listener
-    // they would cost time on every edit.
-    applyModificationEvents();
     setUtf8(true);
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
@@ -88,6 +89,10 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     // The empty document the text box starts with is coloured like any small one.
     m_colouring = new HtmlColouring(this);
     applyColouring(0);
+    // Change notifications feed only the accessible text interface; without a listener
+    // they would cost time on every edit.
+    m_accessibility->setActive(m_accessibleText);
+    applyModificationEvents();
     QAccessible::installActivationObserver(this);
 }
 
@@ -97,15 +102,18 @@ DocumentBuffer::~DocumentBuffer()
 }
 
 // QScintilla's accessible interface converts and counts every character from the start
-// of the document on each edit and caret move, which makes typing in a large document
-// slow even when nobody listens. While no assistive technology is active the text box
-// gets a plain widget interface; once one is, QScintilla's own interface is used.
+// of the document on each edit, caret move and query, and crashes on offsets at or past
+// the end. While no assistive technology is active the text box gets a plain widget
+// interface, which costs nothing; once one is, an interface of our own that counts from
+// the line the offset stands on.
 QAccessibleInterface *DocumentBuffer::accessibleInterfaceFor(const QString &, QObject *object)
 {
     auto *buffer = qobject_cast<DocumentBuffer *>(object);
-    if (!buffer || buffer->m_accessibleText)
+    if (!buffer)
         return nullptr;
-    return new QAccessibleWidget(buffer, QAccessible::EditableText, QStringLiteral("Text1"));
+    if (buffer->m_accessibleText)
+        return new TextAccessible(buffer, buffer->m_accessibility);
+    return new QAccessibleWidget(buffer, QAccessible::EditableText);
 }
 
 void DocumentBuffer::accessibilityActiveChanged(bool active)
@@ -113,6 +121,7 @@ void DocumentBuffer::accessibilityActiveChanged(bool active)
     if (active == m_accessibleText)
         return;
     m_accessibleText = active;
+    m_accessibility->setActive(active);
     applyModificationEvents();
     // Qt keeps the first interface it made for an object; the one made for the other
     // state goes, so the next query gets the interface the new state asks for.
@@ -124,7 +133,7 @@ void DocumentBuffer::accessibilityActiveChanged(bool active)
 void DocumentBuffer::applyModificationEvents()
 {
     SendScintilla(SCI_SETMODEVENTMASK,
-                  static_cast<unsigned long>(m_accessibleText ? SC_MODEVENTMASKALL : 0));
+                  m_accessibleText ? TextAccessibility::modificationMask() : 0UL);
 }
 
 QByteArray DocumentBuffer::selectedBytes() const
@@ -223,6 +232,7 @@ bool DocumentBuffer::setWholeText(const QByteArray &bytes)
 void DocumentBuffer::adopt(DocumentLoader::Result &result)
 {
     Q_ASSERT(result.document);
+    m_accessibility->documentAboutToBeReplaced();
     // The view takes its own reference; the loader's goes, so the old document and, later,
     // this one are freed when the view lets go of them.
     SendScintilla(SCI_SETDOCPOINTER, 0UL, result.document);
@@ -254,6 +264,7 @@ void DocumentBuffer::adopt(DocumentLoader::Result &result)
     // a long first line once more.
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     SendScintilla(SCI_SETXOFFSET, 0UL);
+    m_accessibility->documentReplaced();
 }
 
 bool DocumentBuffer::isUtf8() const

@@ -12,6 +12,7 @@
 #include <QString>
 
 class HtmlColouring;
+class TextAccessibility;
 
 class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObserver {
     Q_OBJECT
@@ -93,4 +94,5 @@ private:
     double m_fontSize = 9.75;
     HtmlColouring *m_colouring = nullptr;
     bool m_accessibleText = false;
+    TextAccessibility *m_accessibility = nullptr;
 };
