@@ -323,6 +323,7 @@ private slots:
     void cancelAndCloseLeaveDocumentAndReopenFresh_data();
     void cancelAndCloseLeaveDocumentAndReopenFresh();
     void singleLineBoxKeepsLongMultiLineSelection();
+    void singleByteDocumentGetsReferencesForOtherCharacters();
 
     // The fragments each window writes, and the checks before it writes.
     void hyperlinkFragments_data();
@@ -761,6 +762,22 @@ void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
     click(button(dialog.get(), "LtextOK"));
     const QByteArray fragment = "<A HREF=\"http://\">" + selected + "</A>";
     QCOMPARE(m_doc->wholeText(), before + fragment + after);
+}
+
+void TestDialogs::singleByteDocumentGetsReferencesForOtherCharacters()
+{
+    // A byte that is no UTF-8 puts the document in the single-byte mode: its own bytes go
+    // back unchanged, characters beyond it as numeric references.
+    setDocument("caf\xe9");
+    QVERIFY(!m_doc->isUtf8());
+    auto dialog = open(Window::Hyperlink);
+    QCOMPARE(box(dialog.get(), "Ltext1")->text(), QStringLiteral("caf\u00e9"));
+    // Set as an input method or a paste would, since not every character can be typed here.
+    box(dialog.get(), "httpsite")->setText(QStringLiteral("\u20ac\u00e9\U0001F600.htm"));
+    click(button(dialog.get(), "LtextOK"));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(m_doc->wholeText(),
+             before + "<A HREF=\"&#8364;\xe9&#128512;.htm\">caf\xe9</A>" + after);
 }
 
 // Fragments: rows give the selected text, the user's steps and the fragment written.

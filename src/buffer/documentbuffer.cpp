@@ -3,6 +3,7 @@
 
 #include "buffer/htmlcolouring.h"
 #include "buffer/textaccessible.h"
+#include "html/fragments.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -420,11 +421,7 @@ void DocumentBuffer::mousePressEvent(QMouseEvent *e)
             SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
                           static_cast<long>(e->position().y()));
         SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
-        QString text = clipboard->text(QClipboard::Selection);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        replaceSelectionText(text);
+        replaceSelectionText(html::withDocumentLineEnds(clipboard->text(QClipboard::Selection)));
         e->accept();
         return;
     }

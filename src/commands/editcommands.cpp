@@ -2,6 +2,7 @@
 #include "commands/editcommands.h"
 
 #include "buffer/documentbuffer.h"
+#include "html/fragments.h"
 #include "platform/platform.h"
 
 namespace commands {
@@ -42,11 +43,7 @@ void copy(DocumentBuffer &buffer, Platform &platform)
 void paste(DocumentBuffer &buffer, Platform &platform)
 {
     // The clipboard carries LF line ends; the document's line end is CR LF.
-    QString text = platform.clipboardText();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    buffer.replaceSelectionText(text);
+    buffer.replaceSelectionText(html::withDocumentLineEnds(platform.clipboardText()));
     buffer.setFocus(Qt::OtherFocusReason);
 }
 

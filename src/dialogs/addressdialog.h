@@ -16,8 +16,5 @@ protected:
 private:
     void confirm();
 
-    QPushButton *m_command1;
-    QPushButton *m_command2;
-    Panel3D *m_panel3D1;
-    QLineEdit *m_addressText;
+    QLineEdit *m_address;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/anchordialog.h"
 
+#include "html/fragments.h"
 #include "widgets/widgets3d.h"
 
 #include <QLabel>
@@ -56,66 +57,68 @@ AnchorDialog::AnchorDialog(DocumentBuffer *document, Platform &platform, QWidget
     : Dialog(QStringLiteral("Anchor1"), QStringLiteral("Anchor"), 8775, 5565, document, platform,
              parent)
 {
-    m_frame3D1 =
+    Frame3D *choice =
         addFrame3D(QStringLiteral("Frame3D1"), QStringLiteral("Choose:"), 240, 120, 8295, 1095);
-    m_label3 = addPlainLabel(QStringLiteral("Label3"), QStringLiteral("Source Document A"), 960,
-                             720, 1935, 255, false, m_frame3D1);
-    m_label2 = addPlainLabel(QStringLiteral("Label2"), QStringLiteral("Destination Document B"),
-                             5160, 720, 2295, 255, false, m_frame3D1);
+    addPlainLabel(QStringLiteral("Label3"), QStringLiteral("Source Document A"), 960, 720, 1935,
+                  255, false, choice);
+    addPlainLabel(QStringLiteral("Label2"), QStringLiteral("Destination Document B"), 5160, 720,
+                  2295, 255, false, choice);
     // The options lie over the frame but belong to the window; the labels inside the frame
     // continue their captions.
-    m_option3D1 = addOption(QStringLiteral("Option3D1"),
-                            QStringLiteral("Enter Source Anchor Name in the"), 480, 360, 3375, 495);
-    m_option3D2 =
+    m_linkOption =
+        addOption(QStringLiteral("Option3D1"), QStringLiteral("Enter Source Anchor Name in the"),
+                  480, 360, 3375, 495);
+    m_namedAnchorOption =
         addOption(QStringLiteral("Option3D2"),
                   QStringLiteral("Enter Destination Anchor Name in the"), 4560, 360, 3735, 495);
 
-    m_panel3D2 = addHeading(QStringLiteral("Panel3D2"), QStringLiteral(""), 240, 1320, 2775, 375);
+    m_sourceHeading =
+        addHeading(QStringLiteral("Panel3D2"), QStringLiteral(""), 240, 1320, 2775, 375);
     m_source = addLineEdit(QStringLiteral("Source"), 240, 1800, 3615, 375);
     m_source->setEnabled(false);
-    m_check3D1 = addCheck(QStringLiteral("Check3D1"), QStringLiteral("Hyperlinked Graphic"), 4800,
-                          1800, 2175, 375);
-    m_check3D1->setEnabled(false);
-    m_panel3D1 = addHeading(QStringLiteral("Panel3D1"),
-                            QStringLiteral("Enter Destination Anchor text:"), 240, 2520, 4815, 375);
+    m_graphic = addCheck(QStringLiteral("Check3D1"), QStringLiteral("Hyperlinked Graphic"), 4800,
+                         1800, 2175, 375);
+    m_graphic->setEnabled(false);
+    m_targetHeading =
+        addHeading(QStringLiteral("Panel3D1"), QStringLiteral("Enter Destination Anchor text:"),
+                   240, 2520, 4815, 375);
     m_target = addLineEdit(QStringLiteral("Target"), 240, 3000, 4935, 375);
     m_target->setEnabled(false);
 
-    m_frame3D2 =
+    Frame3D *helpFrame =
         addFrame3D(QStringLiteral("Frame3D2"), QStringLiteral("Help:"), 240, 3480, 6855, 1935);
-    m_label1 =
-        addHelpLabel(QStringLiteral("Label1"), openingHelp(), 120, 360, 6615, 1455, m_frame3D2);
+    m_help = addHelpLabel(QStringLiteral("Label1"), openingHelp(), 120, 360, 6615, 1455, helpFrame);
 
-    m_command1 =
+    QPushButton *ok =
         addButton(QStringLiteral("Command1"), QStringLiteral("&OK"), 7560, 4320, 1095, 495);
-    m_command2 =
+    QPushButton *cancel =
         addButton(QStringLiteral("Command2"), QStringLiteral("&Cancel"), 7560, 4920, 1095, 495);
 
     setTabIndexOrder(
-        {m_command1, m_command2, m_target, m_source, m_option3D1, m_option3D2, m_check3D1});
+        {ok, cancel, m_target, m_source, m_linkOption, m_namedAnchorOption, m_graphic});
 
-    connect(m_option3D1, &QRadioButton::toggled, this, [this](bool selected) {
+    connect(m_linkOption, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected)
             enterLinkMode();
     });
-    connect(m_option3D2, &QRadioButton::toggled, this, [this](bool selected) {
+    connect(m_namedAnchorOption, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected)
             enterNamedAnchorMode();
     });
     // The tick itself is read only on OK.
-    connect(m_check3D1, &QCheckBox::toggled, this, [this] { m_source->setFocus(); });
-    connect(m_command1, &QPushButton::clicked, this, &AnchorDialog::confirm);
-    connect(m_command2, &QPushButton::clicked, this, &AnchorDialog::reject);
+    connect(m_graphic, &QCheckBox::toggled, this, [this] { m_source->setFocus(); });
+    connect(ok, &QPushButton::clicked, this, &AnchorDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &AnchorDialog::reject);
 }
 
 void AnchorDialog::enterLinkMode()
 {
-    m_panel3D2->setCaption(QStringLiteral("Enter Hyperlink text or graphic"));
-    m_panel3D1->setCaption(QStringLiteral("Enter Document name and Destination Anchor Name:"));
+    m_sourceHeading->setCaption(QStringLiteral("Enter Hyperlink text or graphic"));
+    m_targetHeading->setCaption(QStringLiteral("Enter Document name and Destination Anchor Name:"));
     m_source->setEnabled(true);
-    m_check3D1->setEnabled(true);
+    m_graphic->setEnabled(true);
     m_source->setFocus();
-    m_label1->setText(linkHelp());
+    m_help->setText(linkHelp());
     m_target->setEnabled(true);
     m_target->setText(QStringLiteral("http://www...document.html#[destination anchor name]"));
 }
@@ -123,38 +126,25 @@ void AnchorDialog::enterLinkMode()
 void AnchorDialog::enterNamedAnchorMode()
 {
     m_source->setEnabled(false);
-    m_check3D1->setEnabled(false);
-    m_panel3D2->setCaption(QStringLiteral(""));
-    m_panel3D1->setCaption(QStringLiteral("Enter Destination Anchor text:"));
+    m_graphic->setEnabled(false);
+    m_sourceHeading->setCaption(QStringLiteral(""));
+    m_targetHeading->setCaption(QStringLiteral("Enter Destination Anchor text:"));
     m_target->setEnabled(true);
     m_target->setText(QStringLiteral("[destination anchor text]"));
-    m_label1->setText(namedAnchorHelp());
+    m_help->setText(namedAnchorHelp());
     m_target->setFocus();
 }
 
 void AnchorDialog::confirm()
 {
-    if (m_source->text().isEmpty() && m_option3D1->isChecked()) {
-        missingInput(QStringLiteral("Please enter text to be linked in the box below."));
+    html::AnchorInputs in;
+    in.mode = m_linkOption->isChecked()          ? html::AnchorMode::Link
+              : m_namedAnchorOption->isChecked() ? html::AnchorMode::Named
+                                                 : html::AnchorMode::Unchosen;
+    in.graphic = m_graphic->isChecked();
+    in.source = m_source->text();
+    in.target = m_target->text();
+    const html::Fragment fragment = html::anchor(in);
+    if (!writeFragmentAndClose(fragment) && fragment.missing == html::Missing::LinkText)
         m_source->setFocus();
-        return;
-    }
-    if (m_target->text().isEmpty()) {
-        missingInput(
-            QStringLiteral("Please enter Anchor text to be linked in the appropriate box"));
-        return;
-    }
-    const QChar q = QLatin1Char('"');
-    QString fragment;
-    if (m_option3D2->isChecked())
-        fragment = QStringLiteral("<A NAME=") + q + m_target->text() + q + QLatin1Char('>') +
-                   m_source->text() + QStringLiteral("</A>");
-    else if (!m_check3D1->isChecked())
-        fragment = QStringLiteral("<A HREF=") + q + m_target->text() + q + QLatin1Char('>') +
-                   m_source->text() + QStringLiteral("</A>");
-    else
-        fragment = QStringLiteral("<A HREF=") + q + m_target->text() + q +
-                   QStringLiteral("><IMG SRC=") + q + m_source->text() + q +
-                   QStringLiteral("></A>");
-    writeFragmentAndClose(fragment);
 }

@@ -20,18 +20,12 @@ private:
     void enterNamedAnchorMode();
     void confirm();
 
-    Frame3D *m_frame3D1;
-    Option3D *m_option3D1;
-    QLabel *m_label3;
-    Option3D *m_option3D2;
-    QLabel *m_label2;
-    Panel3D *m_panel3D2;
+    Option3D *m_linkOption;
+    Option3D *m_namedAnchorOption;
+    Panel3D *m_sourceHeading;
     QLineEdit *m_source;
-    Check3D *m_check3D1;
-    Panel3D *m_panel3D1;
+    Check3D *m_graphic;
+    Panel3D *m_targetHeading;
     QLineEdit *m_target;
-    Frame3D *m_frame3D2;
-    QLabel *m_label1;
-    QPushButton *m_command1;
-    QPushButton *m_command2;
+    QLabel *m_help;
 };

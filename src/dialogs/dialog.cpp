@@ -2,6 +2,7 @@
 #include "dialogs/dialog.h"
 
 #include "buffer/documentbuffer.h"
+#include "html/fragments.h"
 #include "platform/platform.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
@@ -172,22 +173,25 @@ QString Dialog::selectedText() const
     return m_document->decode(m_document->selectedBytes());
 }
 
-void Dialog::writeFragment(const QString &fragment)
+bool Dialog::writeFragment(const html::Fragment &fragment)
 {
-    m_document->replaceSelectionText(fragment);
+    if (!fragment.complete()) {
+        // The message alone, OK, no icon, the application title.
+        MessageRequest request;
+        request.text = html::missingInputMessage(fragment.missing);
+        m_platform.message(this, request);
+        return false;
+    }
+    m_document->replaceSelectionText(fragment.text);
+    return true;
 }
 
-void Dialog::writeFragmentAndClose(const QString &fragment)
+bool Dialog::writeFragmentAndClose(const html::Fragment &fragment)
 {
-    writeFragment(fragment);
+    if (!writeFragment(fragment))
+        return false;
     accept();
-}
-
-void Dialog::missingInput(const QString &text)
-{
-    MessageRequest request;
-    request.text = text;
-    m_platform.message(this, request);
+    return true;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every secondary window shares: fixed size from twips, grey background, no minimise
 // or maximise button, centring on the screen, modal showing, no dialog-wide meaning for
-// Enter and Esc, the missing-input message, and writing into the document buffer.
+// Enter and Esc, and writing fragments into the document buffer, or the missing-input message.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +18,10 @@ class Platform;
 class QColor;
 class QLineEdit;
 class QPushButton;
+
+namespace html {
+struct Fragment;
+}
 
 // A word-wrapped help label whose text lays out its lines with runs of spaces: a run of
 // three or more spaces ends the line it stands on. text() is the text exactly as given.
@@ -38,9 +42,6 @@ public:
     // clientWidth and clientHeight are the client area in twips.
     Dialog(const QString &name, const QString &caption, double clientWidth, double clientHeight,
            DocumentBuffer *document, Platform &platform, QWidget *parent);
-
-    DocumentBuffer *document() const { return m_document; }
-    Platform &platform() const { return m_platform; }
 
     // Where the window's outer frame goes: centred on the whole screen, in twips.
     QPoint centredPosition() const;
@@ -82,7 +83,6 @@ protected:
     // The tab order, first to last. When the window opens the focus goes to the first
     // enabled control of it; Tab skips the disabled ones.
     void setTabIndexOrder(const QList<QWidget *> &order);
-    QList<QWidget *> tabIndexOrder() const { return m_tabOrder; }
 
     // Called once when the window loads, after it has been centred: the place for the
     // pre-fill from the document buffer.
@@ -90,12 +90,12 @@ protected:
 
     // The selected text of the document buffer, empty when nothing is selected.
     QString selectedText() const;
-    // Replaces the document buffer's selection with the fragment.
-    void writeFragment(const QString &fragment);
-    // Writes the fragment, then closes the window.
-    void writeFragmentAndClose(const QString &fragment);
-    // The missing-input message: text alone, OK, no icon, the application title.
-    void missingInput(const QString &text);
+    // Replaces the document buffer's selection with a complete fragment. For a fragment with
+    // a missing input it shows that input's message instead and writes nothing. True when
+    // the fragment was written.
+    bool writeFragment(const html::Fragment &fragment);
+    // Writes the fragment as writeFragment() does and, once written, closes the window.
+    bool writeFragmentAndClose(const html::Fragment &fragment);
 
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;

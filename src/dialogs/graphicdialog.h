@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogs/dialog.h"
+#include "html/fragments.h"
 
 class GraphicDialog : public Dialog {
     Q_OBJECT
@@ -13,7 +14,7 @@ public:
     // Shown in the file-name box when nothing is selected.
     static QString fileNameHint();
     // What the chosen alignment option adds to the image element.
-    QString alignment() const { return m_alignment; }
+    QString alignment() const;
 
 protected:
     void load() override;
@@ -23,22 +24,14 @@ private:
     void webSiteToggled(bool ticked);
     void confirm();
 
-    QString m_alignment;
+    html::Alignment m_alignment = html::Alignment::Bottom;
 
-    Panel3D *m_panel3D1;
-    QLineEdit *m_graphText;
-    Panel3D *m_panel3D4;
+    QLineEdit *m_image;
     QLineEdit *m_alt;
-    Frame3D *m_alignFrame;
-    Option3D *m_option3D1;
-    Option3D *m_option3D2;
-    Option3D *m_option3D3;
-    Panel3D *m_panel3D3;
-    QLineEdit *m_ximageLink;
-    Check3D *m_check3D1;
-    Panel3D *m_panel3D2;
-    QLineEdit *m_graphLink;
-    Check3D *m_check3D2;
-    QPushButton *m_lgraphOK;
-    QPushButton *m_cancelBut;
+    Panel3D *m_externalImageHeading;
+    QLineEdit *m_externalImage;
+    Check3D *m_linkExternalImage;
+    Panel3D *m_webSiteHeading;
+    QLineEdit *m_webSite;
+    Check3D *m_linkWebSite;
 };

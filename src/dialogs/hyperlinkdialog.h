@@ -15,10 +15,6 @@ protected:
 private:
     void confirm();
 
-    Panel3D *m_panel3D1;
-    QLineEdit *m_ltext1;
-    Panel3D *m_panel3D2;
-    QLineEdit *m_httpsite;
-    QPushButton *m_ltextOK;
-    QPushButton *m_command2;
+    QLineEdit *m_linkText;
+    QLineEdit *m_target;
 };

@@ -10,8 +10,7 @@ ItemListDesign design()
     d.caption = QStringLiteral("Bulleted List");
     d.width = 7575;
     d.height = 5985;
-    d.tag = QStringLiteral("UL");
-    d.emptyEntryMessage = QStringLiteral("Please enter text for a Bulleted List item.");
+    d.list = html::ItemList::Bulleted;
     // As tall as the numbered list's box, but one line: Enter does not break the item.
     d.multiLineEntry = false;
     d.entryFrame = {"Frame3D1",

@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using lists::crlf;
-
 DescriptiveListDialog::DescriptiveListDialog(DocumentBuffer *document, Platform &platform,
                                              QWidget *parent)
     : ListBuilder(QStringLiteral("Descriptive"), QStringLiteral("Descriptive List"), 7995, 7305,
@@ -42,10 +40,9 @@ DescriptiveListDialog::DescriptiveListDialog(DocumentBuffer *document, Platform 
         addFrame3D(QStringLiteral("Frame3D3"), QStringLiteral("Help"), 120, 4440, 5535, 2655);
     addPlainLabel(QStringLiteral("Label3"), helpText(), 120, 360, 5055, 2175, true, helpFrame);
 
-    const QString open = QStringLiteral("<DL>");
-    connect(first, &QPushButton::clicked, this, [this, open] { writeEntry(crlf + open + crlf); });
-    connect(further, &QPushButton::clicked, this, [this] { writeEntry(QString()); });
-    connect(last, &QPushButton::clicked, this, &DescriptiveListDialog::writeLastEntry);
+    connect(first, &QPushButton::clicked, this, [this] { writeEntry(html::ListStep::First); });
+    connect(further, &QPushButton::clicked, this, [this] { writeEntry(html::ListStep::Further); });
+    connect(last, &QPushButton::clicked, this, [this] { writeEntry(html::ListStep::Last); });
     connect(done, &QPushButton::clicked, this, &QDialog::reject);
 
     // Nothing is pre-filled; whatever is selected in the document is replaced by the first
@@ -54,34 +51,22 @@ DescriptiveListDialog::DescriptiveListDialog(DocumentBuffer *document, Platform 
     finishLayout();
 }
 
-void DescriptiveListDialog::writeEntry(const QString &before)
+void DescriptiveListDialog::writeEntry(html::ListStep step)
 {
-    if (m_topic->text().isEmpty()) {
-        missingInput(QStringLiteral("Please enter text for a Descriptive list Topic."));
-        m_topic->setFocus();
+    const html::Fragment fragment =
+        html::descriptiveEntry(step, m_topic->text(), m_listText->text());
+    if (!writeFragment(fragment)) {
+        (fragment.missing == html::Missing::Topic ? m_topic : m_listText)->setFocus();
         return;
     }
-    if (m_listText->text().isEmpty()) {
-        missingInput(QStringLiteral("Please enter text for the Descriptive list Text."));
-        m_listText->setFocus();
+    // The last click closes the list and the window.
+    if (step == html::ListStep::Last) {
+        accept();
         return;
     }
-    writeFragment(before + QStringLiteral("<DT> ") + m_topic->text() + crlf +
-                  QStringLiteral("<DD> ") + m_listText->text() + crlf);
     m_topic->clear();
     m_listText->clear();
     m_topic->setFocus();
-}
-
-void DescriptiveListDialog::writeLastEntry()
-{
-    // An entry without both halves is dropped; the list is closed either way.
-    QString fragment;
-    if (!m_topic->text().isEmpty() && !m_listText->text().isEmpty())
-        fragment = QStringLiteral("<DT> ") + m_topic->text() + crlf + QStringLiteral("<DD> ") +
-                   m_listText->text() + crlf;
-    writeFragment(fragment + QStringLiteral("</DL>") + crlf);
-    accept();
 }
 
 QString DescriptiveListDialog::helpText()

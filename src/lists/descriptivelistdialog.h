@@ -13,8 +13,7 @@ public:
     static QString helpText();
 
 private:
-    void writeEntry(const QString &before);
-    void writeLastEntry();
+    void writeEntry(html::ListStep step);
 
     QLineEdit *m_topic = nullptr;
     QLineEdit *m_listText = nullptr;

@@ -37,15 +37,11 @@ ItemList::ItemList(const ItemListDesign &design, DocumentBuffer *document, Platf
                    QWidget *parent)
     : ListBuilder(QString::fromLatin1(design.window), design.caption, design.width, design.height,
                   document, platform, parent),
-      m_tag(design.tag), m_emptyEntryMessage(design.emptyEntryMessage)
+      m_list(design.list)
 {
-    using lists::crlf;
-    const auto place = [](QWidget *w, const TwipsRect &r) {
-        placeTwips(w, r.left, r.top, r.width, r.height);
-    };
     const auto frame = [this](const ItemListDesign::Control &c) {
-        return addFrame3D(QString::fromLatin1(c.name), c.caption, c.place.left, c.place.top,
-                          c.place.width, c.place.height);
+        return addFrame3D(QString::fromLatin1(c.name), c.caption, c.place.left(), c.place.top(),
+                          c.place.width(), c.place.height());
     };
 
     Frame3D *entryFrame = frame(design.entryFrame);
@@ -56,33 +52,34 @@ ItemList::ItemList(const ItemListDesign &design, DocumentBuffer *document, Platf
         m_multiLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Enter starts a new line inside the item; Tab still moves on to the buttons.
         m_multiLine->setTabChangesFocus(true);
-        place(m_multiLine, design.entry);
+        placeTwips(m_multiLine, design.entry);
         m_entry = m_multiLine;
     } else {
-        m_singleLine = addTallLineEdit(QStringLiteral("Text1"), design.entry.left, design.entry.top,
-                                       design.entry.width, design.entry.height, entryFrame);
+        m_singleLine =
+            addTallLineEdit(QStringLiteral("Text1"), design.entry.left(), design.entry.top(),
+                            design.entry.width(), design.entry.height(), entryFrame);
         m_entry = m_singleLine;
     }
 
     std::array<QPushButton *, 4> buttons{};
     for (size_t i = 0; i < buttons.size(); ++i) {
         const ItemListDesign::Control &c = design.buttons[i];
-        buttons[i] = addButton(QString::fromLatin1(c.name), c.caption, c.place.left, c.place.top,
-                               c.place.width, c.place.height);
+        buttons[i] = addButton(QString::fromLatin1(c.name), c.caption, c.place.left(),
+                               c.place.top(), c.place.width(), c.place.height());
     }
 
     Frame3D *helpFrame = frame(design.helpFrame);
-    addPlainLabel(QStringLiteral("Label1"), helpText(), design.help.left, design.help.top,
-                  design.help.width, design.help.height, true, helpFrame);
+    addPlainLabel(QStringLiteral("Label1"), helpText(), design.help.left(), design.help.top(),
+                  design.help.width(), design.help.height(), true, helpFrame);
     Frame3D *pictureFrame = frame(design.pictureFrame);
     addPicture(QStringLiteral("Image1"), design.picture, 360, 360, 855, 855, pictureFrame);
 
-    const QString open = QLatin1Char('<') + m_tag + QLatin1Char('>');
     connect(buttons[ItemListDesign::First], &QPushButton::clicked, this,
-            [this, open] { writeItem(crlf + open + crlf); });
+            [this] { writeItem(html::ListStep::First); });
     connect(buttons[ItemListDesign::Further], &QPushButton::clicked, this,
-            [this] { writeItem(QString()); });
-    connect(buttons[ItemListDesign::Last], &QPushButton::clicked, this, &ItemList::writeLastItem);
+            [this] { writeItem(html::ListStep::Further); });
+    connect(buttons[ItemListDesign::Last], &QPushButton::clicked, this,
+            [this] { writeItem(html::ListStep::Last); });
     connect(buttons[ItemListDesign::Done], &QPushButton::clicked, this, &QDialog::reject);
 
     QList<QWidget *> order{m_entry};
@@ -110,8 +107,8 @@ QString ItemList::entryText() const
     // The raw text keeps what the user typed (a no-break space stays one); only the box's
     // own line separators become the document's line end.
     QString text = m_multiLine->document()->toRawText();
-    text.replace(QChar(QChar::ParagraphSeparator), lists::crlf);
-    text.replace(QChar(QChar::LineSeparator), lists::crlf);
+    text.replace(QChar(QChar::ParagraphSeparator), html::crlf);
+    text.replace(QChar(QChar::LineSeparator), html::crlf);
     return text;
 }
 
@@ -123,28 +120,19 @@ void ItemList::clearEntry()
         m_singleLine->clear();
 }
 
-void ItemList::writeItem(const QString &before)
+void ItemList::writeItem(html::ListStep step)
 {
-    const QString entry = entryText();
-    if (entry.isEmpty()) {
-        missingInput(m_emptyEntryMessage);
-    } else {
-        writeFragment(before + QStringLiteral("<LI> ") + entry + lists::crlf);
-        clearEntry();
+    if (!writeFragment(html::listItem(m_list, step, entryText()))) {
+        m_entry->setFocus();
+        return;
     }
+    // The last item, or a bare closing tag, ends the list and the window.
+    if (step == html::ListStep::Last) {
+        accept();
+        return;
+    }
+    clearEntry();
     m_entry->setFocus();
-}
-
-void ItemList::writeLastItem()
-{
-    const QString close = QStringLiteral("</") + m_tag + QLatin1Char('>');
-    const QString entry = entryText();
-    // An empty entry just closes the list; a last item has no line end after the tag.
-    if (entry.isEmpty())
-        writeFragment(close + lists::crlf);
-    else
-        writeFragment(QStringLiteral("<LI> ") + entry + lists::crlf + close);
-    accept();
 }
 
 QString ItemList::helpText()

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "dialogs/dialog.h"
+#include "html/fragments.h"
+#include "widgets/twips.h"
 
 #include <QString>
 
@@ -13,11 +15,6 @@
 class Frame3D;
 class QLabel;
 class QPlainTextEdit;
-
-namespace lists {
-// The document's line end.
-inline const QString crlf = QStringLiteral("\r\n");
-} // namespace lists
 
 class ListBuilder : public Dialog {
     Q_OBJECT
@@ -35,32 +32,25 @@ protected:
     void finishLayout();
 };
 
-// A place in twips: left, top, width, height.
-struct TwipsRect {
-    double left, top, width, height;
-};
-
 struct ItemListDesign {
     enum Button { First, Further, Last, Done };
     struct Control {
         const char *name;
         QString caption;
-        TwipsRect place;
+        twips::Rect place;
     };
 
     const char *window;
     QString caption;
     double width, height;
-    // "OL" or "UL".
-    QString tag;
-    QString emptyEntryMessage;
+    html::ItemList list;
     bool multiLineEntry;
     Control entryFrame;
-    TwipsRect entry;
+    twips::Rect entry;
     std::array<Control, 4> buttons; // indexed by Button
     std::array<Button, 4> tabOrder; // after the entry box
     Control helpFrame;
-    TwipsRect help;
+    twips::Rect help;
     Control pictureFrame;
     QString picture; // resource path
 };
@@ -83,12 +73,10 @@ protected:
     void load() override;
 
 private:
-    void writeItem(const QString &before);
-    void writeLastItem();
+    void writeItem(html::ListStep step);
     void clearEntry();
 
-    QString m_tag;
-    QString m_emptyEntryMessage;
+    html::ItemList m_list;
     QWidget *m_entry = nullptr;
     QPlainTextEdit *m_multiLine = nullptr;
     QLineEdit *m_singleLine = nullptr;

@@ -10,8 +10,7 @@ ItemListDesign design()
     d.caption = QStringLiteral("Numbered List");
     d.width = 7635;
     d.height = 5655;
-    d.tag = QStringLiteral("OL");
-    d.emptyEntryMessage = QStringLiteral("Please enter text for a Numbered List item.");
+    d.list = html::ItemList::Numbered;
     // Enter starts a new line inside the item.
     d.multiLineEntry = true;
     d.entryFrame = {"Frame3D1",

@@ -3,15 +3,16 @@
 // the place of every control and drawn line, in twips.
 #pragma once
 
+#include "widgets/twips.h"
+
 #include <QHash>
 #include <QLineF>
-#include <QRectF>
 #include <QString>
 
 struct MainLayout {
-    QRectF window;
+    twips::Rect window;
     // Keyed by control name; panel buttons are relative to Panel3D1.
-    QHash<QString, QRectF> controls;
+    QHash<QString, twips::Rect> controls;
     // Line1 to Line8, from (X1, Y1) to (X2, Y2).
     QHash<QString, QLineF> lines;
 };

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 #include <cmath>
@@ -11,6 +12,9 @@
 namespace twips {
 
 constexpr int perPixel = 15;
+
+// A place in twips: left, top, width and height, as the windows are designed.
+using Rect = QRectF;
 
 inline int toPixels(double twips)
 {
@@ -26,6 +30,10 @@ inline QRect toPixels(double left, double top, double width, double height)
     const int x = toPixels(left);
     const int y = toPixels(top);
     return QRect(x, y, toPixels(left + width) - x, toPixels(top + height) - y);
+}
+inline QRect toPixels(const Rect &place)
+{
+    return toPixels(place.left(), place.top(), place.width(), place.height());
 }
 inline QSize sizeToPixels(double width, double height)
 {

@@ -122,3 +122,8 @@ void placeTwips(QWidget *widget, double left, double top, double width, double h
 {
     widget->setGeometry(twips::toPixels(left, top, width, height));
 }
+
+void placeTwips(QWidget *widget, const twips::Rect &place)
+{
+    widget->setGeometry(twips::toPixels(place));
+}

@@ -3,6 +3,8 @@
 // buttons and drawn lines, all drawn by the current Qt style.
 #pragma once
 
+#include "widgets/twips.h"
+
 #include <QCheckBox>
 #include <QColor>
 #include <QFrame>
@@ -103,3 +105,4 @@ inline QColor white()
 void paintGrey(QWidget *widget);
 // Places a control at its twips rectangle inside its container.
 void placeTwips(QWidget *widget, double left, double top, double width, double height);
+void placeTwips(QWidget *widget, const twips::Rect &place);
