@@ -21,7 +21,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-
 if [[ -n "$testing" ]]; then
     packages+=(xvfb openbox xdotool x11-utils imagemagick poppler-utils util-linux
                desktop-file-utils appstream dpkg-dev clang-format
-               dbus dbus-x11 at-spi2-core python3-pyatspi)
+               dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils file)
     if [[ $(id -u) -eq 0 ]]; then
         packages+=(cups cups-bsd cups-client printer-driver-cups-pdf)
     fi

@@ -5,3 +5,5 @@ tapestrel_add_test(tst_commands tst_commands.cpp)
 tapestrel_add_test(tst_search tst_search.cpp)
 # Check HTML with tidy, and its list window.
 tapestrel_add_test(tst_htmlcheck tst_htmlcheck.cpp)
+# Preview in Browser; the desktop's own mechanism where an X display is given.
+tapestrel_add_test(tst_preview tst_preview.cpp)

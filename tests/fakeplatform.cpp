@@ -2,6 +2,7 @@
 #include "fakeplatform.h"
 
 #include <QApplication>
+#include <QFile>
 
 MessageAnswer FakePlatform::message(QWidget *, const MessageRequest &request)
 {
@@ -33,5 +34,15 @@ bool FakePlatform::printText(const QString &text)
     if (!printerAvailable)
         return false;
     printed.append(text);
+    return true;
+}
+
+bool FakePlatform::openInBrowser(const QUrl &file)
+{
+    if (!browserAvailable)
+        return false;
+    browsed.append(file);
+    QFile page(file.toLocalFile());
+    browsedContent.append(page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray());
     return true;
 }

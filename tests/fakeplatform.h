@@ -9,6 +9,7 @@
 #include <QQueue>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -20,6 +21,7 @@ public:
     QString clipboardText() override;
     bool printText(const QString &text) override;
     QSize screenSizeTwips() override { return screen; }
+    bool openInBrowser(const QUrl &file) override;
 
     // Answers for Yes/No boxes, in order; an OK box needs none. An empty queue answers Yes.
     QQueue<MessageAnswer> answers;
@@ -32,6 +34,10 @@ public:
     bool printerAvailable = true;
     QStringList printed;
     QSize screen{9600, 7200};
+    // Whether a browser starts; every file it was asked to show, with what the file held.
+    bool browserAvailable = true;
+    QList<QUrl> browsed;
+    QList<QByteArray> browsedContent;
 
     // The widget that had the keyboard focus while each message box was up.
     QList<QWidget *> focusDuringMessage;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <condition_variable>
@@ -545,6 +546,15 @@ std::optional<bool> exists(const QString &path)
     if (errno == ENOENT || errno == ENOTDIR)
         return false;
     return std::nullopt;
+}
+
+bool writePrivateFile(const QString &path, QByteArrayView bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(bytes.data(), bytes.size()) == bytes.size() && file.commit();
 }
 
 } // namespace fileio

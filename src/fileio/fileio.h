@@ -79,4 +79,8 @@ bool writeDocument(const QString &path, QByteArrayView text, WriteError *error =
 // Whether something exists under the path; nothing when that cannot be told.
 std::optional<bool> exists(const QString &path);
 
+// Writes bytes as the whole of a file of the user's own (readable by nobody else), for
+// copies the program hands to other programs; the file appears only once complete.
+bool writePrivateFile(const QString &path, QByteArrayView bytes);
+
 } // namespace fileio

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Everything that blocks on the user or touches the outside world: message boxes, the file
-// dialog, the clipboard, the printer and the screen size. Tests replace it with a fake.
+// dialog, the clipboard, the printer, the screen size and the desktop's web browser. Tests
+// replace it with a fake.
 #pragma once
 
 #include <QSize>
@@ -8,6 +9,7 @@
 
 #include <optional>
 
+class QUrl;
 class QWidget;
 
 namespace tapestrel {
@@ -58,4 +60,8 @@ public:
 
     // The size of the whole screen in twips.
     virtual QSize screenSizeTwips() = 0;
+
+    // Opens the local file in the desktop's default web browser, through the desktop's own
+    // way of opening files; false when no browser could be started.
+    virtual bool openInBrowser(const QUrl &file) = 0;
 };

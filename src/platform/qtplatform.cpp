@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -239,4 +240,11 @@ QSize QtPlatform::screenSizeTwips()
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize pixels = screen ? screen->size() : QSize(640, 480);
     return QSize(twips::fromPixels(pixels.width()), twips::fromPixels(pixels.height()));
+}
+
+bool QtPlatform::openInBrowser(const QUrl &file)
+{
+    // The desktop decides which program shows a page (xdg-open and the user's default
+    // applications, or the portal in a sandbox); no browser is named here.
+    return QDesktopServices::openUrl(file);
 }

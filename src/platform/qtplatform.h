@@ -14,6 +14,7 @@ public:
     QString clipboardText() override;
     bool printText(const QString &text) override;
     QSize screenSizeTwips() override;
+    bool openInBrowser(const QUrl &file) override;
 
     // Lays the text out on the printer's pages in its default font: line ends start new
     // lines, long lines wrap, pages break so nothing is cut off. False when printing failed.
