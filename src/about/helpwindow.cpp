@@ -15,10 +15,10 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     setModal(false);
     paintGrey(this);
 
-    m_text = new QTextBrowser(this);
-    m_text->setObjectName(QStringLiteral("HelpText"));
-    m_text->setOpenLinks(false);
-    m_text->setHtml(contents());
+    auto *text = new QTextBrowser(this);
+    text->setObjectName(QStringLiteral("HelpText"));
+    text->setOpenLinks(false);
+    text->setHtml(contents());
 
     auto *close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("HelpClose"));
@@ -29,7 +29,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_text);
+    layout->addWidget(text);
     layout->addLayout(buttons);
     resize(560, 520);
 }

@@ -5,8 +5,6 @@
 
 #include <QDialog>
 
-class QTextBrowser;
-
 class HelpWindow : public QDialog {
     Q_OBJECT
 public:
@@ -17,7 +15,4 @@ public:
 
     // The guide, as HTML.
     static QString contents();
-
-private:
-    QTextBrowser *m_text = nullptr;
 };

@@ -48,10 +48,6 @@ public:
     // Moves the window's outer frame to centredPosition().
     void centre();
 
-    // The font of every secondary window: narrow enough for the captions to fit the
-    // places they were designed for.
-    static QFont dialogFont();
-
 protected:
     // A push button at its twips place that never acts as the default button.
     QPushButton *addButton(const QString &name, const QString &caption, double left, double top,
@@ -102,6 +98,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The font of every secondary window: narrow enough for the captions to fit the
+    // places they were designed for.
+    static QFont dialogFont();
     QMargins expectedFrameMargins() const;
 
     DocumentBuffer *m_document;

@@ -62,9 +62,6 @@ public:
     ItemList(const ItemListDesign &design, DocumentBuffer *document, Platform &platform,
              QWidget *parent);
 
-    // The entry exactly as it will be written; line ends inside it are CR LF.
-    QString entryText() const;
-
     // The help text that both one-entry windows show.
     static QString helpText();
 
@@ -73,6 +70,8 @@ protected:
     void load() override;
 
 private:
+    // The entry exactly as it will be written; line ends inside it are CR LF.
+    QString entryText() const;
     void writeItem(html::ListStep step);
     void clearEntry();
 
