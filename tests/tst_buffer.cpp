@@ -2,6 +2,7 @@
 // The document buffer Text1: bytes kept exactly, the display mode, typing, offsets, the
 // clipboard keys and the accessible interface.
 #include "buffer/documentbuffer.h"
+#include "buffer/keytable.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -64,6 +65,10 @@ private slots:
     void componentZoomIsOff_data();
     void componentZoomIsOff();
     void accessibleTextOnlyWhenAssistiveTechnologyIsActive();
+    void everyBoundKeyDoesWhatItsRowSays();
+    void componentEditingKeysLeaveTheTextAsItWas_data();
+    void componentEditingKeysLeaveTheTextAsItWas();
+    void insertKeyNeverTurnsOnOvertype();
 
 private:
     std::unique_ptr<DocumentBuffer> m_buffer;
@@ -417,6 +422,144 @@ void BufferTest::accessibleTextOnlyWhenAssistiveTechnologyIsActive()
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Hello,\r\nworld"));
     QAccessible::setActive(false);
     QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
+}
+
+// The key table is the whole key map: walking it, each key runs its command and the
+// component answers no other.
+void BufferTest::everyBoundKeyDoesWhatItsRowSays()
+{
+    const QByteArray content("one two\r\none two\r\nend");
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qint64 caret;
+        QByteArray text;  // the text afterwards
+        qint64 selStart;  // where the selection starts afterwards
+        qint64 selLength; // and how long it is
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const qint64 end = content.size();
+    const Case cases[] = {
+        {Qt::Key_Right, none, 0, content, 1, 0},
+        {Qt::Key_Right, shift, 0, content, 0, 1},
+        {Qt::Key_Left, none, 2, content, 1, 0},
+        {Qt::Key_Left, shift, 2, content, 1, 1},
+        {Qt::Key_Right, ctrl, 0, content, 4, 0},
+        {Qt::Key_Right, ctrl | shift, 0, content, 0, 4},
+        {Qt::Key_Left, ctrl, 7, content, 4, 0},
+        {Qt::Key_Left, ctrl | shift, 7, content, 4, 3},
+        {Qt::Key_Down, none, 1, content, 10, 0},
+        {Qt::Key_Down, shift, 1, content, 1, 9},
+        {Qt::Key_Up, none, 10, content, 1, 0},
+        {Qt::Key_Up, shift, 10, content, 1, 9},
+        {Qt::Key_Home, none, 12, content, 9, 0},
+        {Qt::Key_Home, shift, 12, content, 9, 3},
+        {Qt::Key_End, none, 9, content, 16, 0},
+        {Qt::Key_End, shift, 9, content, 9, 7},
+        {Qt::Key_Home, ctrl, 12, content, 0, 0},
+        {Qt::Key_Home, ctrl | shift, 12, content, 0, 12},
+        {Qt::Key_End, ctrl, 1, content, end, 0},
+        {Qt::Key_End, ctrl | shift, 1, content, 1, end - 1},
+        // A page is more than the whole text here: a page down goes to its end, a page up
+        // to its first line.
+        {Qt::Key_PageDown, none, 1, content, end, 0},
+        {Qt::Key_PageDown, shift, 1, content, 1, end - 1},
+        {Qt::Key_PageUp, none, 19, content, 1, 0},
+        {Qt::Key_PageUp, shift, 19, content, 1, 18},
+        {Qt::Key_A, ctrl, 3, content, 0, end},
+        {Qt::Key_Backspace, none, 3, "on two\r\none two\r\nend", 2, 0},
+        {Qt::Key_Backspace, shift, 3, "on two\r\none two\r\nend", 2, 0},
+        {Qt::Key_Delete, none, 3, "onetwo\r\none two\r\nend", 3, 0},
+        {Qt::Key_Backspace, ctrl, 7, "one \r\none two\r\nend", 4, 0},
+        {Qt::Key_Delete, ctrl, 0, "two\r\none two\r\nend", 0, 0},
+        {Qt::Key_Return, none, 3, "one\r\n two\r\none two\r\nend", 5, 0},
+        {Qt::Key_Return, shift, 3, "one\r\n two\r\none two\r\nend", 5, 0},
+        {Qt::Key_Tab, ctrl, 3, "one\t two\r\none two\r\nend", 4, 0},
+    };
+    QCOMPARE(std::size(cases), keytable::bindings().size() - 3); // undo and redo below
+    for (const Case &c : cases) {
+        QVERIFY(m_buffer->setWholeText(content));
+        m_buffer->setSelectionStart(c.caret);
+        QTest::keyClick(m_buffer.get(), c.key, c.modifiers);
+        const QByteArray what = QKeySequence(c.key | c.modifiers).toString().toUtf8();
+        QVERIFY2(m_buffer->wholeText() == c.text, what.constData());
+        QVERIFY2(m_buffer->selectionStart() == c.selStart,
+                 qPrintable(what + " " + QString::number(m_buffer->selectionStart())));
+        QVERIFY2(m_buffer->selectionLength() == c.selLength, what.constData());
+    }
+
+    // Undo and redo, both redo keys.
+    QVERIFY(m_buffer->setWholeText(content));
+    m_buffer->setSelectionStart(0);
+    QTest::keyClick(m_buffer.get(), Qt::Key_Delete);
+    QCOMPARE(m_buffer->wholeText(), content.mid(1));
+    QTest::keyClick(m_buffer.get(), Qt::Key_Z, ctrl);
+    QCOMPARE(m_buffer->wholeText(), content);
+    QTest::keyClick(m_buffer.get(), Qt::Key_Y, ctrl);
+    QCOMPARE(m_buffer->wholeText(), content.mid(1));
+    QTest::keyClick(m_buffer.get(), Qt::Key_Z, ctrl);
+    QTest::keyClick(m_buffer.get(), Qt::Key_Z, ctrl | shift);
+    QCOMPARE(m_buffer->wholeText(), content.mid(1));
+}
+
+void BufferTest::componentEditingKeysLeaveTheTextAsItWas_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const int ctrl = int(Qt::ControlModifier);
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    const int altShift = int(Qt::AltModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+U (lower case)") << int(Qt::Key_U) << ctrl;
+    QTest::newRow("Ctrl+Shift+U (upper case)") << int(Qt::Key_U) << ctrlShift;
+    QTest::newRow("Ctrl+D (duplicate line)") << int(Qt::Key_D) << ctrl;
+    QTest::newRow("Ctrl+T (swap lines)") << int(Qt::Key_T) << ctrl;
+    QTest::newRow("Ctrl+L (cut line)") << int(Qt::Key_L) << ctrl;
+    QTest::newRow("Ctrl+Shift+L (delete line)") << int(Qt::Key_L) << ctrlShift;
+    QTest::newRow("Ctrl+Shift+T (copy line)") << int(Qt::Key_T) << ctrlShift;
+    QTest::newRow("Ctrl+Shift+Delete (delete to line end)") << int(Qt::Key_Delete) << ctrlShift;
+    QTest::newRow("Ctrl+Shift+Backspace (delete to line start)")
+        << int(Qt::Key_Backspace) << ctrlShift;
+    QTest::newRow("Alt+Backspace (undo)") << int(Qt::Key_Backspace) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Alt+Backspace")
+        << int(Qt::Key_Backspace) << int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Alt+Shift+Down (column selection)") << int(Qt::Key_Down) << altShift;
+    QTest::newRow("Alt+Shift+Right (column selection)") << int(Qt::Key_Right) << altShift;
+    QTest::newRow("Ctrl+[ (paragraph up)") << int(Qt::Key_BracketLeft) << ctrl;
+    QTest::newRow("Ctrl+] (paragraph down)") << int(Qt::Key_BracketRight) << ctrl;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Ctrl+K") << int(Qt::Key_K) << ctrl;
+}
+
+// Each key leaves the text as it was, and text typed afterwards goes in once, at the
+// caret, as ordinary typing: no line copied, no case changed, no column selection made.
+void BufferTest::componentEditingKeysLeaveTheTextAsItWas()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    const QByteArray content("ab\r\ncd\r\nef");
+    QVERIFY(m_buffer->setWholeText(content));
+    m_buffer->setSelectionStart(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
+    QTest::keyClick(m_buffer.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_buffer->wholeText(), content);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard"));
+    const qint64 caret = m_buffer->selectionStart() + m_buffer->selectionLength();
+    QTest::keyClick(m_buffer.get(), Qt::Key_X, Qt::NoModifier);
+    QCOMPARE(m_buffer->wholeText(), content.left(caret) + "x" + content.mid(caret));
+}
+
+void BufferTest::insertKeyNeverTurnsOnOvertype()
+{
+    QVERIFY(m_buffer->setWholeText("abc"));
+    m_buffer->setSelectionStart(1);
+    QTest::keyClick(m_buffer.get(), Qt::Key_Insert);
+    QTest::keyClick(m_buffer.get(), Qt::Key_X);
+    QCOMPARE(m_buffer->wholeText(), QByteArray("axbc"));
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETOVERTYPE), 0L);
 }
 
 QTEST_MAIN(BufferTest)

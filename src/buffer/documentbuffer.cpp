@@ -2,8 +2,11 @@
 #include "buffer/documentbuffer.h"
 
 #include "buffer/htmlcolouring.h"
+#include "buffer/keytable.h"
 #include "buffer/textaccessible.h"
 #include "html/fragments.h"
+
+#include <Qsci/qscicommandset.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -57,27 +60,12 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
 
-    // The clipboard keys belong to the main window's commands; the text box keeps none
-    // of its own bindings for them.
-    for (int key : {int('X'), int('C'), int('V')})
-        SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key + (SCMOD_CTRL << 16)));
-    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_CTRL << 16)));
-    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_SHIFT << 16)));
-    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_DELETE + (SCMOD_SHIFT << 16)));
-    // Redo answers Ctrl+Shift+Z as well as Ctrl+Y, as in most editors on this platform.
-    SendScintilla(SCI_ASSIGNCMDKEY,
-                  static_cast<unsigned long>(int('Z') + ((SCMOD_CTRL | SCMOD_SHIFT) << 16)),
-                  static_cast<long>(SCI_REDO));
-
-    // Tab and Shift+Tab walk the window's tab order, as in a text box on any form;
-    // Ctrl+Tab types a tab character.
-    SendScintilla(SCI_ASSIGNCMDKEY, static_cast<unsigned long>(SCK_TAB + (SCMOD_CTRL << 16)),
-                  static_cast<long>(SCI_TAB));
-    // The text is shown at the font size Enlarge and Reduce Font step from, never zoomed
-    // by the text box itself: no zoom keys (Ctrl with plus, minus or slash, on the keypad
-    // or not) and no Ctrl+wheel (see wheelEvent).
-    for (int key : {int(SCK_ADD), int(SCK_SUBTRACT), int(SCK_DIVIDE), int('+'), int('-'), int('/')})
-        SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(key + (SCMOD_CTRL << 16)));
+    // The keys of a plain edit box and the editor's own; nothing else of the component's
+    // key map. The zoom keys are gone with the rest, and Ctrl+wheel is caught in
+    // wheelEvent, so the text keeps the font size Enlarge and Reduce Font step from.
+    standardCommands()->clearKeys();
+    standardCommands()->clearAlternateKeys();
+    keytable::install(*this);
 
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);
@@ -181,12 +169,16 @@ void DocumentBuffer::setSelectionStart(qint64 offset)
 {
     offset = qBound<qint64>(0, offset, length());
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(offset));
+    // Up and Down go on from the new caret's column, not from where the caret last was
+    // moved by a key.
+    SendScintilla(SCI_CHOOSECARETX);
     SendScintilla(SCI_SCROLLCARET);
 }
 
 void DocumentBuffer::selectRange(qint64 start, qint64 length)
 {
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + length));
+    SendScintilla(SCI_CHOOSECARETX);
 }
 
 QByteArray DocumentBuffer::wholeText() const
@@ -379,6 +371,17 @@ void DocumentBuffer::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
+    }
+    // With Ctrl, Alt or Meta held a key runs its binding or nothing: the component would
+    // type the key's character where no binding takes it (Ctrl+U typing "u").
+    if (!text.isEmpty() &&
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                       e->nativeVirtualKey(), e->nativeModifiers(), QString(), e->isAutoRepeat(),
+                       e->count());
+        QsciScintilla::keyPressEvent(&bare);
+        e->setAccepted(bare.isAccepted());
+        return;
     }
     QsciScintilla::keyPressEvent(e);
 }

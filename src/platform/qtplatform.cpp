@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -25,18 +26,52 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include <dlfcn.h>
 
+namespace {
+
+// A question that offers only Yes and No is answered with one of them. Qt would take
+// Escape and the title bar's close button as No, which at "Save file before closing?"
+// throws the text away; here both do nothing and the question stays until it is answered.
+class QuestionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->matches(QKeySequence::Cancel)) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (!clickedButton()) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+};
+
+} // namespace
+
 MessageAnswer QtPlatform::message(QWidget *parent, const MessageRequest &request)
 {
-    QMessageBox box(parent);
+    const bool question = request.buttons == MessageButtons::YesNo;
+    std::unique_ptr<QMessageBox> owned =
+        question ? std::make_unique<QuestionBox>(parent) : std::make_unique<QMessageBox>(parent);
+    QMessageBox &box = *owned;
     box.setWindowTitle(request.title);
     box.setText(request.text);
     box.setTextFormat(Qt::PlainText);
     box.setIcon(request.icon == MessageIcon::Exclamation ? QMessageBox::Warning
                                                          : QMessageBox::NoIcon);
-    if (request.buttons == MessageButtons::YesNo) {
+    if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
     } else {
@@ -58,7 +93,6 @@ MessageAnswer QtPlatform::message(QWidget *parent, const MessageRequest &request
     const int answer = box.exec();
     if (request.buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
-    // Only No counts as No; closing the box any other way is taken as Yes.
     return answer == QMessageBox::No ? MessageAnswer::No : MessageAnswer::Yes;
 }
 
