@@ -24,6 +24,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -206,6 +207,8 @@ private slots:
 
     void exitAsksOnce_data();
     void exitAsksOnce();
+    void realQuestionIsAnsweredOnlyByYesOrNo_data();
+    void realQuestionIsAnsweredOnlyByYesOrNo();
     void frameCloseAsksTheExitQuestion_data();
     void frameCloseAsksTheExitQuestion();
 
@@ -1004,6 +1007,74 @@ void DocumentsTest::exitAsksOnce()
     QCOMPARE(describe(e->platform.messages), question("Are you sure you want to exit?"));
     QCOMPARE(e->window.isVisible(), !yes);
     QCOMPARE(e->text().wholeText(), before);
+}
+
+void DocumentsTest::realQuestionIsAnsweredOnlyByYesOrNo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("escape"); // Escape, or else the title bar's close button
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("emptied");
+    QTest::addColumn<bool>("running");
+
+    const QString close = QStringLiteral("Save file before closing?");
+    const QString exit = QStringLiteral("Are you sure you want to exit?");
+    QTest::newRow("Close: Escape, then No")
+        << "MnuFileClose" << close << true << "No" << true << true;
+    QTest::newRow("Close: close button, then No")
+        << "MnuFileClose" << close << false << "No" << true << true;
+    QTest::newRow("Exit: Escape, then Yes") << "Exit" << exit << true << "Yes" << false << false;
+    QTest::newRow("Exit: close button, then No")
+        << "Exit" << exit << false << "No" << false << true;
+}
+
+// Through Qt's own message box: Escape and the close button leave the question open with
+// the document untouched, and only the Yes or No pressed afterwards decides.
+void DocumentsTest::realQuestionIsAnsweredOnlyByYesOrNo()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, question);
+    QFETCH(bool, escape);
+    QFETCH(QString, answer);
+    QFETCH(bool, emptied);
+    QFETCH(bool, running);
+
+    QtPlatform real;
+    fixtures::Editor e(real);
+    QVERIFY(e.showActive());
+    e.load("<P>unsaved work\r\n");
+    e.edit("more");
+    const QByteArray before = e.text().wholeText();
+
+    bool stayedOpen = false;
+    QByteArray whileOpen;
+    QString text;
+    const bool shown = testutil::withModal([&] { e.run(command); },
+                                           [&](QWidget *modal) {
+                                               auto *box = qobject_cast<QMessageBox *>(modal);
+                                               QVERIFY(box);
+                                               text = box->text();
+                                               if (escape)
+                                                   QTest::keyClick(box, Qt::Key_Escape);
+                                               else
+                                                   box->close();
+                                               QTest::qWait(50);
+                                               stayedOpen = box->isVisible();
+                                               whileOpen = e.text().wholeText();
+                                               QAbstractButton *pressed = nullptr;
+                                               for (QAbstractButton *b : box->buttons())
+                                                   if (b->text().remove(QLatin1Char('&')) == answer)
+                                                       pressed = b;
+                                               QVERIFY(pressed);
+                                               pressed->click();
+                                           });
+    QVERIFY(shown);
+    QCOMPARE(text, question);
+    QVERIFY(stayedOpen);
+    QCOMPARE(whileOpen, before);
+    QCOMPARE(e.text().wholeText(), emptied ? QByteArray() : before);
+    QCOMPARE(e.window.isVisible(), running);
 }
 
 void DocumentsTest::frameCloseAsksTheExitQuestion_data()
