@@ -109,12 +109,43 @@ void DrawnLine::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), m_colour);
 }
 
+QPalette greyPalette()
+{
+    const QColor black(0, 0, 0);
+    const QColor grey = colours::background();
+    const QColor dark = colours::darkGrey();
+    const QColor white = colours::white();
+    QPalette p;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? dark : black;
+        p.setColor(group, QPalette::Window, grey);
+        p.setColor(group, QPalette::Button, grey);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Base, disabled ? grey : white);
+        p.setColor(group, QPalette::AlternateBase, QColor(224, 224, 224));
+        p.setColor(group, QPalette::PlaceholderText, dark);
+        p.setColor(group, QPalette::Light, white);
+        p.setColor(group, QPalette::Midlight, QColor(223, 223, 223));
+        p.setColor(group, QPalette::Mid, QColor(160, 160, 160));
+        p.setColor(group, QPalette::Dark, dark);
+        p.setColor(group, QPalette::Shadow, black);
+        p.setColor(group, QPalette::BrightText, white);
+        p.setColor(group, QPalette::Highlight, disabled ? dark : QColor(0, 0, 128));
+        p.setColor(group, QPalette::HighlightedText, white);
+        p.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
+        p.setColor(group, QPalette::ToolTipText, black);
+        p.setColor(group, QPalette::Link, QColor(0, 0, 255));
+        p.setColor(group, QPalette::LinkVisited, QColor(128, 0, 128));
+    }
+    return p;
+}
+
 void paintGrey(QWidget *widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colours::background());
-    palette.setColor(QPalette::Button, colours::background());
-    widget->setPalette(palette);
+    widget->setPalette(greyPalette());
     widget->setAutoFillBackground(true);
 }
 

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QGroupBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -101,7 +102,11 @@ inline QColor white()
 }
 } // namespace colours
 
-// Gives a window or panel the light grey background.
+// The grey look of the editor's own windows, with every colour given: black text on the
+// grey surface and on white text boxes, whatever palette the desktop has (a dark or a
+// high-contrast one would otherwise put its light text on the forced grey).
+QPalette greyPalette();
+// Gives a window or panel the light grey background and that palette.
 void paintGrey(QWidget *widget);
 // Places a control at its twips rectangle inside its container.
 void placeTwips(QWidget *widget, double left, double top, double width, double height);
