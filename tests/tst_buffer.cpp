@@ -69,6 +69,7 @@ private slots:
     void componentEditingKeysLeaveTheTextAsItWas_data();
     void componentEditingKeysLeaveTheTextAsItWas();
     void insertKeyNeverTurnsOnOvertype();
+    void horizontalScrollBarFollowsTheDocumentOnShow();
 
 private:
     std::unique_ptr<DocumentBuffer> m_buffer;
@@ -560,6 +561,15 @@ void BufferTest::insertKeyNeverTurnsOnOvertype()
     QTest::keyClick(m_buffer.get(), Qt::Key_X);
     QCOMPARE(m_buffer->wholeText(), QByteArray("axbc"));
     QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETOVERTYPE), 0L);
+}
+
+void BufferTest::horizontalScrollBarFollowsTheDocumentOnShow()
+{
+    QVERIFY(m_buffer->setWholeText(QByteArray(5000, 'w')));
+    QTRY_VERIFY(m_buffer->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(m_buffer->setWholeText("short\r\n"));
+    m_buffer->viewport()->repaint();
+    QTRY_COMPARE(m_buffer->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(BufferTest)

@@ -257,6 +257,9 @@ void DocumentBuffer::adopt(DocumentLoader::Result &result)
     // a long first line once more.
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     SendScintilla(SCI_SETXOFFSET, 0UL);
+    // The horizontal scroll bar grows with the widest line shown; it starts again from the
+    // new document's lines, not from the widest line of the one before.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     m_accessibility->documentReplaced();
 }
 
