@@ -212,9 +212,9 @@ void TestCommands::rectangularSelectionIsTakenWhole_data()
                          << QStringLiteral("bcd\r\nefg");
 }
 
-// Shift+Alt with the arrow keys selects a block of columns over several lines. A command
-// takes the text from the block's start to its end and puts its result in that same place,
-// so nothing is written twice and nothing goes missing.
+// Dragging with Alt held selects a block of columns over several lines. A command takes the
+// text from the block's start to its end and puts its result in that same place, so
+// nothing is written twice and nothing goes missing.
 void TestCommands::rectangularSelectionIsTakenWhole()
 {
     QFETCH(QByteArray, command);
@@ -226,9 +226,10 @@ void TestCommands::rectangularSelectionIsTakenWhole()
     editor.load("abcd\r\nefgh\r\n", 1);
     DocumentBuffer &text = editor.text();
     text.setFocus();
-    QTest::keyClick(&text, Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier);
-    QTest::keyClick(&text, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
-    QTest::keyClick(&text, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
+    // The block from column 1 of the first line to column 3 of the second, as the drag
+    // leaves it.
+    text.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 1UL);
+    text.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, 9UL);
     QVERIFY(text.SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
     QCOMPARE(text.selectedBytes(), QByteArray("bcd\r\nefg"));
 

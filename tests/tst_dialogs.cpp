@@ -318,6 +318,8 @@ private slots:
     void centredOnScreenByOuterSize();
     void firstFocusAndTabOrder_data();
     void firstFocusAndTabOrder();
+    void openingSelectsNothingSoTypingAddsToTheBox_data();
+    void openingSelectsNothingSoTypingAddsToTheBox();
     void enterAndEscNeitherConfirmNorClose_data();
     void enterAndEscNeitherConfirmNorClose();
     void cancelAndCloseLeaveDocumentAndReopenFresh_data();
@@ -643,6 +645,38 @@ void TestDialogs::firstFocusAndTabOrder()
     for (qsizetype i = order.size() - 1; i >= 0; --i)
         reversed.append(order.at(i));
     QCOMPARE(backward, reversed);
+}
+
+void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QByteArray>("selected");
+    QTest::newRow("LINKTEXT, link text from the selection")
+        << Window::Hyperlink << QByteArray("word");
+    QTest::newRow("LinkGraph, file-name hint") << Window::Graphic << QByteArray();
+    QTest::newRow("LinkGraph, image from the selection")
+        << Window::Graphic << QByteArray("pic.gif");
+    QTest::newRow("AddressForm, default address") << Window::Address << QByteArray();
+    QTest::newRow("AddressForm, address from the selection")
+        << Window::Address << QByteArray("me@example.org");
+}
+
+// The first box keeps what it was given: the caret stands at its end and the first key
+// adds to the text instead of replacing it.
+void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox()
+{
+    QFETCH(Window, window);
+    QFETCH(QByteArray, selected);
+    setDocument(selected);
+    auto dialog = open(window);
+    auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(box);
+    const QString given = box->text();
+    QVERIFY(!given.isEmpty());
+    QVERIFY(!box->hasSelectedText());
+    QCOMPARE(box->cursorPosition(), given.size());
+    QTest::keyClick(box, Qt::Key_X);
+    QCOMPARE(box->text(), given + QLatin1Char('x'));
 }
 
 void TestDialogs::enterAndEscNeitherConfirmNorClose_data()

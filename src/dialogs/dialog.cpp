@@ -256,6 +256,17 @@ void Dialog::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
+void Dialog::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Showing a window that is not active yet hands its first box a Tab focus, and a line
+    // edit selects all of its text on that, so the first key would erase what the box
+    // was given. The caret stays at the end of the text instead.
+    if (visible)
+        if (auto *box = qobject_cast<QLineEdit *>(focusWidget()))
+            box->deselect();
+}
+
 bool Dialog::event(QEvent *e)
 {
     // Once the window manager has framed the window its real outer size is known; if the

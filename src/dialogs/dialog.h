@@ -95,6 +95,7 @@ protected:
 
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
