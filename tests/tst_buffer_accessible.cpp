@@ -438,6 +438,14 @@ void BufferAccessibleTest::nameAndStateForTheReader()
     QVERIFY(iface->state().multiLine);
     QVERIFY(iface->state().editable);
     QVERIFY(iface->state().focusable);
+    // Only the text box itself has the focus, not the viewport it draws in and forwards
+    // its focus to.
+    QAccessibleInterface *viewport = QAccessible::queryAccessibleInterface(m_buffer->viewport());
+    QVERIFY(viewport);
+    QVERIFY(m_buffer->hasFocus());
+    QVERIFY(iface->state().focused);
+    QVERIFY(!viewport->state().focusable);
+    QVERIFY(!viewport->state().focused);
 }
 
 void BufferAccessibleTest::nothingIsKeptWhileNobodyListens()

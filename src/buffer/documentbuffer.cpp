@@ -98,8 +98,15 @@ DocumentBuffer::~DocumentBuffer()
 QAccessibleInterface *DocumentBuffer::accessibleInterfaceFor(const QString &, QObject *object)
 {
     auto *buffer = qobject_cast<DocumentBuffer *>(object);
-    if (!buffer)
+    if (!buffer) {
+        // The viewport forwards its focus to the text box and so would claim the box's
+        // focus as its own: a reader would meet two focused objects.
+        auto *widget = qobject_cast<QWidget *>(object);
+        auto *owner = widget ? qobject_cast<DocumentBuffer *>(widget->parentWidget()) : nullptr;
+        if (owner && owner->viewport() == widget)
+            return new ViewportAccessible(widget);
         return nullptr;
+    }
     if (buffer->m_accessibleText)
         return new TextAccessible(buffer, buffer->m_accessibility);
     return new QAccessibleWidget(buffer, QAccessible::EditableText);

@@ -570,3 +570,15 @@ void TextAccessible::replaceText(int startOffset, int endOffset, const QString &
     b->selectRange(start, end - start);
     b->replaceSelectionText(text);
 }
+
+ViewportAccessible::ViewportAccessible(QWidget *viewport)
+    : QAccessibleWidget(viewport, QAccessible::Client)
+{}
+
+QAccessible::State ViewportAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focusable = false;
+    state.focused = false;
+    return state;
+}

@@ -118,3 +118,10 @@ private:
 
     TextAccessibility *m_tracker;
 };
+
+// The viewport Text1 draws in: part of the text box, never focused on its own.
+class ViewportAccessible : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget *viewport);
+    QAccessible::State state() const override;
+};

@@ -2,6 +2,7 @@
 #include "dialogs/addressdialog.h"
 
 #include "html/fragments.h"
+#include "widgets/accessiblenames.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@ AddressDialog::AddressDialog(DocumentBuffer *document, Platform &platform, QWidg
                120, 1440, 3255, 375);
     m_address = addLineEdit(QStringLiteral("AddressText"), 120, 1920, 6255, 375);
 
+    accessiblenames::nameAfter(m_address, QStringLiteral("Panel3D1"));
     setTabIndexOrder({m_address, ok, cancel});
 
     connect(ok, &QPushButton::clicked, this, &AddressDialog::confirm);

@@ -2,6 +2,7 @@
 #include "dialogs/anchordialog.h"
 
 #include "html/fragments.h"
+#include "widgets/accessiblenames.h"
 #include "widgets/widgets3d.h"
 
 #include <QLabel>
@@ -85,6 +86,15 @@ AnchorDialog::AnchorDialog(DocumentBuffer *document, Platform &platform, QWidget
     m_target = addLineEdit(QStringLiteral("Target"), 240, 3000, 4935, 375);
     m_target->setEnabled(false);
 
+    // A reader hears an option's whole caption, which the label below it continues, and
+    // each box by its heading; the source box's heading shows only once it is in use.
+    for (auto [option, label] : {std::pair{m_linkOption, QStringLiteral("Label3")},
+                                 std::pair{m_namedAnchorOption, QStringLiteral("Label2")}})
+        option->setAccessibleName(option->text() + QLatin1Char(' ') +
+                                  choice->findChild<QLabel *>(label)->text());
+    m_source->setAccessibleName(QStringLiteral("Enter Hyperlink text or graphic"));
+    accessiblenames::nameAfter(m_target, m_targetHeading);
+
     Frame3D *helpFrame =
         addFrame3D(QStringLiteral("Frame3D2"), QStringLiteral("Help:"), 240, 3480, 6855, 1935);
     m_help = addHelpLabel(QStringLiteral("Label1"), openingHelp(), 120, 360, 6615, 1455, helpFrame);
@@ -115,6 +125,8 @@ void AnchorDialog::enterLinkMode()
 {
     m_sourceHeading->setCaption(QStringLiteral("Enter Hyperlink text or graphic"));
     m_targetHeading->setCaption(QStringLiteral("Enter Document name and Destination Anchor Name:"));
+    accessiblenames::nameAfter(m_source, m_sourceHeading);
+    accessiblenames::nameAfter(m_target, m_targetHeading);
     m_source->setEnabled(true);
     m_graphic->setEnabled(true);
     m_source->setFocus();
@@ -129,6 +141,7 @@ void AnchorDialog::enterNamedAnchorMode()
     m_graphic->setEnabled(false);
     m_sourceHeading->setCaption(QStringLiteral(""));
     m_targetHeading->setCaption(QStringLiteral("Enter Destination Anchor text:"));
+    accessiblenames::nameAfter(m_target, m_targetHeading);
     m_target->setEnabled(true);
     m_target->setText(QStringLiteral("[destination anchor text]"));
     m_help->setText(namedAnchorHelp());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/graphicdialog.h"
 
+#include "widgets/accessiblenames.h"
 #include "widgets/widgets3d.h"
 
 #include <QLineEdit>
@@ -50,6 +51,10 @@ GraphicDialog::GraphicDialog(DocumentBuffer *document, Platform &platform, QWidg
     m_webSite = addLineEdit(QStringLiteral("GraphLink"), 240, 4320, 4215, 375);
     m_webSite->setText(QStringLiteral("http://"));
     m_webSite->setEnabled(false);
+    accessiblenames::nameAfter(m_image, QStringLiteral("Panel3D1"));
+    accessiblenames::nameAfter(m_alt, QStringLiteral("Panel3D4"));
+    accessiblenames::nameAfter(m_externalImage, m_externalImageHeading);
+    accessiblenames::nameAfter(m_webSite, m_webSiteHeading);
     m_linkWebSite =
         addCheck(QStringLiteral("Check3D2"), QStringLiteral("Link Graphic to &Web Site (URL)"),
                  5400, 4320, 3015, 375);

@@ -2,6 +2,7 @@
 #include "dialogs/hyperlinkdialog.h"
 
 #include "html/fragments.h"
+#include "widgets/accessiblenames.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,8 @@ HyperlinkDialog::HyperlinkDialog(DocumentBuffer *document, Platform &platform, Q
     QPushButton *cancel =
         addButton(QStringLiteral("Command2"), QStringLiteral("&Cancel"), 6120, 720, 1095, 495);
 
+    accessiblenames::nameAfter(m_linkText, QStringLiteral("Panel3D1"));
+    accessiblenames::nameAfter(m_target, QStringLiteral("Panel3D2"));
     setTabIndexOrder({m_linkText, m_target, ok, cancel});
 
     connect(ok, &QPushButton::clicked, this, &HyperlinkDialog::confirm);

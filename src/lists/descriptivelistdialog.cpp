@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lists/descriptivelistdialog.h"
 
+#include "widgets/accessiblenames.h"
 #include "widgets/widgets3d.h"
 
 #include <QLineEdit>
@@ -20,6 +21,9 @@ DescriptiveListDialog::DescriptiveListDialog(DocumentBuffer *document, Platform 
     addPlainLabel(QStringLiteral("Label2"), QStringLiteral("List Text to follow List Topic:"), 120,
                   2160, 2535, 255, false, entries);
     m_listText = addTallLineEdit(QStringLiteral("Text2"), 120, 2400, 4815, 1335, entries);
+    // Each box is named and labelled by its own label rather than by the frame around both.
+    accessiblenames::labelBy(m_topic, QStringLiteral("Label1"));
+    accessiblenames::labelBy(m_listText, QStringLiteral("Label2"));
 
     QPushButton *first =
         addButton(QStringLiteral("Command1"), QStringLiteral("&Insert 1st Topic and Text"), 5400,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/widgets3d.h"
 
+#include "widgets/accessiblenames.h"
 #include "widgets/twips.h"
 
 #include <QLabel>
@@ -88,6 +89,7 @@ DrawnLine::DrawnLine(const QString &name, const QColor &colour, QWidget *parent)
 {
     setObjectName(name);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    accessiblenames::hideDrawnLines();
 }
 
 void DrawnLine::setEnds(double x1, double y1, double x2, double y2)

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What assistive technology is told about the windows' controls beyond what Qt tells it:
+// text boxes named after their headings, and the drawn lines left out.
+#pragma once
+
+#include <QString>
+
+class Panel3D;
+class QWidget;
+
+namespace accessiblenames {
+
+// Names the text box after the caption of the heading above it. A heading without a
+// caption (one that shows only in another mode) leaves the name the box had.
+void nameAfter(QWidget *box, const Panel3D *heading);
+// The same for the heading of that name beside the box.
+void nameAfter(QWidget *box, const QString &headingName);
+// Makes the label of that name beside the box its buddy: the box is named and labelled by it.
+void labelBy(QWidget *box, const QString &labelName);
+
+// Drawn lines are decoration: a reader passes them by. Called by every drawn line.
+void hideDrawnLines();
+
+} // namespace accessiblenames
