@@ -302,7 +302,7 @@ int childSave(const QString &path, const QString &out)
     editor.open(path);
     editor.platform.fileChoices.enqueue(out);
     const double t0 = monotonicMs();
-    editor.window.files()->saveAsToolbar();
+    editor.window.files()->saveAsReplacing();
     report("ms", monotonicMs() - t0);
     const bool ok =
         QFileInfo(out).size() > QFileInfo(path).size() && editor.platform.messages.isEmpty();

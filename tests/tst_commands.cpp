@@ -398,8 +398,8 @@ void TestCommands::clipboardRoundTrip()
             break;
         }
         }
-        // Keys reach the commands through the menu bar's shortcuts.
-        QCOMPARE(triggered.size(), via == Via::Button ? 0 : 1);
+        // Menu item, button and keys all trigger the one action of the command.
+        QCOMPARE(triggered.size(), 1);
     };
 
     editor.load("alpha beta gamma", 6, 4);

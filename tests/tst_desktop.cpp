@@ -354,7 +354,7 @@ void TestDesktop::openingAPathIsOpen()
     const QByteArray before = "<P>unsaved work";
     auto prepare = [&](MainWindow &form) {
         QVERIFY(form.text1()->setWholeText(before));
-        form.files()->showName(namedInCaption ? path : DocumentFiles::untitled());
+        form.files()->setCurrentFile(namedInCaption ? path : DocumentFiles::untitled());
         form.findChild<QWidget *>(QStringLiteral("Command3D22"))->setFocus();
     };
 

@@ -386,7 +386,9 @@ void DocumentsTest::fileDialogIsSetAgainAndOffersTheLastPath()
         QCOMPARE(shown[i].kind, kinds[i]);
         QCOMPARE(shown[i].fileName, offered[i]);
     }
-    QCOMPARE(e.window.findChild<FileDialogSettings *>(QStringLiteral("CMDialog1"))->fileName(), b);
+    QCOMPARE(
+        e.window.findChild<FileDialogSettings *>(QStringLiteral("fileDialogSettings"))->fileName(),
+        b);
 }
 
 void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data()

@@ -5,7 +5,9 @@
 #include "dialogs/dialog.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
+#include "main/commandtable.h"
 #include "main/mainwindow.h"
+#include "main/textmenu.h"
 #include "testutil.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
@@ -17,9 +19,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -113,6 +118,10 @@ private slots:
     void fileCommandsReachTheirDialogsAndQuestions_data();
     void fileCommandsReachTheirDialogsAndQuestions();
     void helpButtonDoesNothing();
+
+    void everyWayToACommandTriggersItsOneAction_data();
+    void everyWayToACommandTriggersItsOneAction();
+    void commandNamesShortcutsAndButtonPlacesAreUnique();
 
 private:
     void showAndActivate() { QVERIFY(m_editor->showActive()); }
@@ -741,6 +750,136 @@ void MainFormTest::helpButtonDoesNothing()
     QVERIFY(m_platform->messages.isEmpty());
     QVERIFY(m_platform->fileDialogs.isEmpty());
     QVERIFY(m_platform->printed.isEmpty());
+}
+
+void MainFormTest::everyWayToACommandTriggersItsOneAction_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("via");
+
+    const auto table = commandTable();
+    for (int i = 0; i < int(table.size()); ++i) {
+        const Command &c = table[i];
+        if (c.menu)
+            QTest::addRow("%s from the menu", c.name) << i << "menu";
+        if (c.button.name)
+            QTest::addRow("%s from %s", c.name, c.button.name) << i << "button";
+        if (c.context.group != ContextGroup::None)
+            QTest::addRow("%s from the text box's menu", c.name) << i << "context menu";
+    }
+}
+
+// The menu item, the button and the context menu entry of a command all trigger the one
+// QAction the window made for it, and nothing else; the focus goes where its row says.
+void MainFormTest::everyWayToACommandTriggersItsOneAction()
+{
+    QFETCH(int, row);
+    QFETCH(QString, via);
+    const Command &command = commandTable()[row];
+
+    showAndActivate();
+    QVERIFY(m_form->text1()->setWholeText("one two three"));
+    m_form->text1()->selectRange(4, 3);
+    m_platform->clipboard = QStringLiteral("clip");
+    m_platform->answers.enqueue(MessageAnswer::No);
+    QWidget *before = control(QStringLiteral("Command3D19"));
+    before->setFocus(Qt::TabFocusReason);
+
+    QAction *expected = m_form->action(command);
+    QCOMPARE(bool(expected), command.run != nullptr);
+    if (expected) {
+        QCOMPARE(expected->objectName(), QString::fromLatin1(command.name));
+        QCOMPARE(expected->parent(), m_form);
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    std::vector<QAction *> actions;
+    for (const Command &other : commandTable())
+        if (QAction *a = m_form->action(other)) {
+            actions.push_back(a);
+            spies.push_back(std::make_unique<QSignalSpy>(a, &QAction::triggered));
+        }
+
+    std::function<void()> run;
+    if (via == QLatin1String("menu")) {
+        // Down the menu bar by the names of the menus, to the item of the command's name.
+        QList<QAction *> items = m_form->menuBar()->actions();
+        QAction *found = nullptr;
+        QStringList path = QString::fromLatin1(command.menu).split(QLatin1Char('/'));
+        path << QString::fromLatin1(command.name);
+        for (const QString &name : path) {
+            found = nullptr;
+            for (QAction *a : items)
+                if (a->objectName() == name)
+                    found = a;
+            QVERIFY2(found, qPrintable(name));
+            if (found->menu())
+                items = found->menu()->actions();
+        }
+        QCOMPARE(found, expected);
+        run = [found] { found->trigger(); };
+    } else if (via == QLatin1String("button")) {
+        auto *button = m_form->findChild<PictureButton *>(QString::fromLatin1(command.button.name));
+        QVERIFY(button);
+        before = button; // a click gives the button the focus
+        run = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+    } else {
+        std::shared_ptr<QMenu> menu(textmenu::create(m_form, *m_form->text1(), *m_platform));
+        QAction *entry =
+            menu->findChild<QAction *>(QStringLiteral("Text1") + QLatin1String(command.name));
+        QVERIFY(entry);
+        QVERIFY(entry->isEnabled());
+        QVERIFY2(entry->text().startsWith(QString::fromUtf8(command.context.caption) + '\t'),
+                 qPrintable(entry->text()));
+        run = [menu, entry] { entry->trigger(); };
+    }
+    // A dialog the command shows is closed again straight away.
+    testutil::withModal(run, [](QWidget *) {});
+
+    for (size_t i = 0; i < actions.size(); ++i)
+        QVERIFY2(spies[i]->count() == (actions[i] == expected ? 1 : 0),
+                 qPrintable(actions[i]->objectName()));
+    if (command.focus == FocusAfter::Text1)
+        QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    else if (command.focus == FocusAfter::Unchanged)
+        QCOMPARE(QApplication::focusWidget(), before);
+}
+
+void MainFormTest::commandNamesShortcutsAndButtonPlacesAreUnique()
+{
+    std::set<QString> names, buttons, shortcuts;
+    std::set<int> tabs, stack;
+    // The menus' names count too: tests and the window find menus and items by name.
+    for (const MenuInfo &menu : menuTable()) {
+        const QString name = QString::fromLatin1(menu.path).section(QLatin1Char('/'), -1);
+        QVERIFY2(names.insert(name).second, qPrintable(name));
+    }
+    int buttonCount = 0, panelCount = 0;
+    for (const Command &c : commandTable()) {
+        QVERIFY2(names.insert(QString::fromLatin1(c.name)).second, c.name);
+        if (c.shortcut) {
+            const QString keys =
+                QKeySequence(QString::fromLatin1(c.shortcut)).toString(QKeySequence::PortableText);
+            QVERIFY2(!keys.isEmpty(), c.shortcut);
+            QVERIFY2(shortcuts.insert(keys).second, c.shortcut);
+        }
+        // Every command is reached some way.
+        QVERIFY2(c.menu || c.button.name || c.shortcut || c.context.group != ContextGroup::None,
+                 c.name);
+        if (!c.button.name)
+            continue;
+        ++buttonCount;
+        QVERIFY2(buttons.insert(QString::fromLatin1(c.button.name)).second, c.button.name);
+        QVERIFY2(tabs.insert(c.button.tabIndex).second, c.button.name);
+        if (c.button.place.strip == ButtonStrip::Panel) {
+            ++panelCount;
+            QVERIFY2(stack.insert(c.button.place.smallScreenSlot).second, c.button.name);
+        }
+    }
+    // The tab order and the small screen's stack leave no gaps.
+    QCOMPARE(*tabs.begin(), 1);
+    QCOMPARE(*tabs.rbegin(), buttonCount);
+    QCOMPARE(*stack.begin(), 0);
+    QCOMPARE(*stack.rbegin(), panelCount - 1);
 }
 
 QTEST_MAIN(MainFormTest)

@@ -12,39 +12,32 @@ void tagWrap(DocumentBuffer &buffer, const QByteArray &open, const QByteArray &c
     const QByteArray selected = buffer.selectedBytes();
     if (selected.isEmpty()) {
         buffer.replaceSelectionBytes(open + close);
-        buffer.setFocus(Qt::OtherFocusReason);
         buffer.setSelectionStart(buffer.selectionStart() - close.size());
     } else {
         buffer.replaceSelectionBytes(open + selected + close);
-        buffer.setFocus(Qt::OtherFocusReason);
     }
 }
 
-void insertFixed(DocumentBuffer &buffer, const QByteArray &text, bool focusBuffer)
+void insertFixed(DocumentBuffer &buffer, const QByteArray &text)
 {
     buffer.replaceSelectionBytes(text);
-    if (focusBuffer)
-        buffer.setFocus(Qt::OtherFocusReason);
 }
 
 void cut(DocumentBuffer &buffer, Platform &platform)
 {
     platform.setClipboardText(buffer.decode(buffer.selectedBytes()));
     buffer.replaceSelectionBytes(QByteArray());
-    buffer.setFocus(Qt::OtherFocusReason);
 }
 
 void copy(DocumentBuffer &buffer, Platform &platform)
 {
     platform.setClipboardText(buffer.decode(buffer.selectedBytes()));
-    buffer.setFocus(Qt::OtherFocusReason);
 }
 
 void paste(DocumentBuffer &buffer, Platform &platform)
 {
     // The clipboard carries LF line ends; the document's line end is CR LF.
     buffer.replaceSelectionText(html::withDocumentLineEnds(platform.clipboardText()));
-    buffer.setFocus(Qt::OtherFocusReason);
 }
 
 void enlargeFont(DocumentBuffer &buffer)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editing commands of the main window: tag wrap, fixed insertions (entities, paragraph
-// break, rule), Cut, Copy, Paste and the two font steps. Each acts on the document buffer.
+// break, rule), Cut, Copy, Paste and the two font steps. Each acts on the document buffer;
+// where the focus goes afterwards is the command table's part.
 #pragma once
 
 #include <QByteArray>
@@ -11,11 +12,11 @@ class Platform;
 namespace commands {
 
 // With a selection the tags enclose it and the caret follows the closing tag; without one
-// the empty pair goes in and the caret stands between the tags. Focus to the buffer.
+// the empty pair goes in and the caret stands between the tags.
 void tagWrap(DocumentBuffer &buffer, const QByteArray &open, const QByteArray &close);
 
-// Replaces the selection with the text; gives the buffer the focus when asked to.
-void insertFixed(DocumentBuffer &buffer, const QByteArray &text, bool focusBuffer);
+// Replaces the selection with the text.
+void insertFixed(DocumentBuffer &buffer, const QByteArray &text);
 
 void cut(DocumentBuffer &buffer, Platform &platform);
 void copy(DocumentBuffer &buffer, Platform &platform);

@@ -25,14 +25,10 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
     setObjectName(QStringLiteral("DocumentFiles"));
 }
 
-void DocumentFiles::showName(const QString &name)
+void DocumentFiles::setCurrentFile(const QString &name)
 {
-    m_window->setWindowTitle(captionPrefix() + name);
-}
-
-QString DocumentFiles::currentFileName() const
-{
-    return m_window->windowTitle().mid(captionPrefix().size());
+    m_currentFile = name;
+    m_window->setWindowTitle(captionFor(name));
 }
 
 void DocumentFiles::focusBuffer()
@@ -72,7 +68,7 @@ bool DocumentFiles::writeDocument(const QString &path)
 void DocumentFiles::newDocument()
 {
     m_buffer->setWholeText(QByteArray());
-    showName(untitled());
+    setCurrentFile(untitled());
     focusBuffer();
 }
 
@@ -104,9 +100,10 @@ void DocumentFiles::readPath(const QString &path)
 {
     // The path is offered the next time the dialog shows, as one chosen in it is.
     m_dialog->setFileName(path);
-    // The document the caption names is never read again over itself; the test is on the
-    // exact strings, so another spelling of the same path counts as another file.
-    if (captionPrefix() + path == m_window->windowTitle())
+    // The document on show is never read again over itself. The test compares the caption
+    // the file would get with the present one as exact strings, so another spelling of the
+    // same path counts as another file.
+    if (captionFor(path) == captionFor(m_currentFile))
         return;
 
     int fd = -1;
@@ -136,7 +133,7 @@ void DocumentFiles::readPath(const QString &path)
     }
     m_buffer->adopt(loaded);
     // Only now, with the text in place, does the caption name the new file.
-    showName(path);
+    setCurrentFile(path);
     focusBuffer();
 }
 
@@ -148,18 +145,18 @@ void DocumentFiles::openError()
     focusBuffer();
 }
 
-void DocumentFiles::saveAsToolbar()
+void DocumentFiles::saveAsReplacing()
 {
     const std::optional<QString> chosen =
         m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
-    // An existing file is replaced without a question. A failed write is reported like
-    // the menu's, so it never looks like a saved document.
+    // An existing file is replaced without a question. A failed write is reported as the
+    // other Save As reports it, so it never looks like a saved document.
     if (chosen)
         writeDocument(*chosen);
     focusBuffer();
 }
 
-void DocumentFiles::saveAsMenu()
+void DocumentFiles::saveAsAskingToReplace()
 {
     const std::optional<QString> chosen =
         m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);

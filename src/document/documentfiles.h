@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The open document's name in the window caption, and the file commands: New, Open,
-// Save As (toolbar and menu variants), Close, Exit and Print.
+// The open document's name, shown in the window caption, and the file commands: New,
+// Open, the two Save As commands, Close, Exit and Print.
 #pragma once
 
 #include "platform/platform.h"
@@ -22,10 +22,12 @@ public:
     static QString captionPrefix() { return QStringLiteral("HTML Tapestrel 2.0 - "); }
     static QString untitled() { return QStringLiteral("Untitled"); }
 
-    // Sets the caption to the prefix followed by the name.
-    void showName(const QString &name);
-    // The name after the prefix: "Untitled" or the full path of the opened file.
-    QString currentFileName() const;
+    // The document's name: "Untitled" or the full path it was opened from. The window
+    // caption is the prefix followed by the name.
+    void setCurrentFile(const QString &name);
+    QString currentFileName() const { return m_currentFile; }
+    // The window caption for a document of that name.
+    static QString captionFor(const QString &name) { return captionPrefix() + name; }
 
     FileDialogSettings *fileDialog() const { return m_dialog; }
 
@@ -34,8 +36,10 @@ public:
     // Open for a path that came from elsewhere than the dialog (named on the command line,
     // dropped on the window): everything Open does once its dialog has returned the path.
     void openPath(const QString &path);
-    void saveAsToolbar();
-    void saveAsMenu();
+    // Save As from the button: an existing file is replaced without a question.
+    void saveAsReplacing();
+    // Save As from the menu: asks before replacing an existing file.
+    void saveAsAskingToReplace();
     void close();
     void print();
     // Asks "Are you sure you want to exit?"; true when the answer is not No.
@@ -57,6 +61,8 @@ private:
     DocumentBuffer *m_buffer;
     Platform &m_platform;
     FileDialogSettings *m_dialog;
+    // "Untitled" or the path of the file on show; the caption shows it.
+    QString m_currentFile = untitled();
     // True while a file is being read into a new document.
     bool m_loading = false;
     // The file last asked for while another one was loading.

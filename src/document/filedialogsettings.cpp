@@ -3,18 +3,16 @@
 
 FileDialogSettings::FileDialogSettings(QObject *parent) : QObject(parent)
 {
-    setObjectName(QStringLiteral("CMDialog1"));
+    setObjectName(QStringLiteral("fileDialogSettings"));
 }
 
 std::optional<QString> FileDialogSettings::show(Platform &platform, QWidget *parent,
                                                 FileDialogKind kind)
 {
-    m_filter = typeList();
-    m_filterIndex = initialType;
     FileDialogRequest request;
     request.kind = kind;
-    request.filter = m_filter;
-    request.initialType = m_filterIndex;
+    request.filter = typeList();
+    request.initialType = initialType;
     request.fileName = m_fileName;
     std::optional<QString> chosen = platform.fileDialog(parent, request);
     if (chosen)

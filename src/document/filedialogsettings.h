@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CMDialog1: the one file dialog of the main window, with the settings every file command
-// sets again before showing it, and the last chosen path, offered the next time.
+// What the main window's one file dialog keeps between uses: the settings every file
+// command sets again before showing it, and the last chosen path, offered the next time.
+// The platform shows the dialog itself (the real one is the QFileDialog CMDialog1).
 #pragma once
 
 #include "platform/platform.h"
@@ -29,11 +30,7 @@ public:
     QString fileName() const { return m_fileName; }
     // A path opened without the dialog, to be offered next time like a chosen one.
     void setFileName(const QString &path) { m_fileName = path; }
-    QString filter() const { return m_filter; }
-    int filterIndex() const { return m_filterIndex; }
 
 private:
-    QString m_filter;
-    int m_filterIndex = 0;
     QString m_fileName;
 };

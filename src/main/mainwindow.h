@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, object name MainForm: owns the document buffer, the status hint, the
-// menus and picture buttons, lays itself out once against the screen, and routes every
-// menu item and button to its command.
+// menus and picture buttons, lays itself out once against the screen, and makes one QAction
+// for each command of the command table, which its menu item, button and context menu entry
+// trigger.
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 
 class DocumentBuffer;
 class DocumentFiles;
 class Platform;
-class PictureButton;
+struct Command;
 class Panel3D;
 class QLabel;
-class QMenu;
 class QAction;
 
 class MainWindow : public QMainWindow {
@@ -29,8 +30,11 @@ public:
     // when the window loads; tests call it with other screen sizes.
     void applyLayout(double W, double H);
 
-    // Runs Exit: asks, and ends the program on any answer but No.
-    void exitCommand();
+    // The QAction of the command table's row; nullptr for a row that runs nothing.
+    QAction *action(const Command &command) const { return m_actions.value(&command); }
+
+    // Exit: asks, and ends the program on any answer but No.
+    void confirmAndExit();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -38,12 +42,8 @@ protected:
 
 private:
     void buildControls();
-    void buildMenus();
-    void bindButtons();
+    void buildCommands();
     void setHint(const QString &hint);
-    PictureButton *button(const QString &name) const;
-
-    template <class Window> void showDialog();
 
     Platform &m_platform;
     QWidget *m_surface = nullptr;
@@ -51,5 +51,6 @@ private:
     QLabel *m_label1 = nullptr;
     Panel3D *m_panel = nullptr;
     DocumentFiles *m_files = nullptr;
+    QHash<const Command *, QAction *> m_actions;
     bool m_exitConfirmed = false;
 };

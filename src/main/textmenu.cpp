@@ -2,11 +2,15 @@
 #include "main/textmenu.h"
 
 #include "buffer/documentbuffer.h"
+#include "main/commandtable.h"
+#include "main/mainwindow.h"
 #include "platform/platform.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace textmenu {
 
@@ -15,49 +19,70 @@ namespace {
 // The caption with the key that does the same in the text box, in the shortcut column.
 QString caption(const char *text, const QKeySequence &keys)
 {
-    return QString::fromLatin1(text) + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
+    return QString::fromUtf8(text) + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
 }
 
 } // namespace
 
-QMenu *create(QWidget *window, DocumentBuffer &text, Platform &platform)
+QMenu *create(MainWindow *window, DocumentBuffer &text, Platform &platform)
 {
     auto *menu = new QMenu(&text);
     menu->setObjectName(QStringLiteral("Text1Menu"));
     const bool selected = text.selectionLength() > 0;
-    auto add = [menu](const QString &label, const char *name, bool enabled, auto command) {
+    auto add = [menu](const QString &label, const QString &name, bool enabled, auto command) {
         QAction *action = menu->addAction(label);
-        action->setObjectName(QLatin1String(name));
+        action->setObjectName(name);
         action->setEnabled(enabled);
         QObject::connect(action, &QAction::triggered, menu, command);
     };
-    // The Edit menu's own item, so that the clipboard commands stay one and the same.
-    auto editItem = [window](const char *name) {
-        return [window, name] {
-            if (QAction *item = window->findChild<QAction *>(QLatin1String(name)))
-                item->trigger();
-        };
+    // The entries of the command table in one group, each triggering its command's action.
+    auto addCommands = [&](ContextGroup group) {
+        for (const Command &command : commandTable()) {
+            if (command.context.group != group)
+                continue;
+            QAction *target = window->action(command);
+            bool enabled = true;
+            switch (command.context.enabled) {
+            case ContextEnabled::Always:
+                break;
+            case ContextEnabled::WithSelection:
+                enabled = selected;
+                break;
+            case ContextEnabled::WithClipboardText:
+                enabled = !platform.clipboardText().isEmpty();
+                break;
+            }
+            add(caption(command.context.caption, target->shortcut()),
+                QStringLiteral("Text1") + QLatin1String(command.name), enabled,
+                [target] { target->trigger(); });
+        }
+    };
+    auto inGroup = [](ContextGroup group) {
+        const auto table = commandTable();
+        return std::any_of(table.begin(), table.end(), [group](const Command &command) {
+            return command.context.group == group;
+        });
     };
 
-    add(caption("&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)), "Text1Undo", text.isUndoAvailable(),
-        [&text] { text.undo(); });
-    add(caption("&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y)), "Text1Redo", text.isRedoAvailable(),
-        [&text] { text.redo(); });
+    add(caption("&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)), QStringLiteral("Text1Undo"),
+        text.isUndoAvailable(), [&text] { text.undo(); });
+    add(caption("&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y)), QStringLiteral("Text1Redo"),
+        text.isRedoAvailable(), [&text] { text.redo(); });
     menu->addSeparator();
-    add(caption("Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)), "Text1Cut", selected, editItem("Cut"));
-    add(caption("&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)), "Text1Copy", selected,
-        editItem("Copy"));
-    add(caption("&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)), "Text1Paste",
-        !platform.clipboardText().isEmpty(), editItem("Paste"));
-    add(caption("&Delete", QKeySequence(Qt::Key_Delete)), "Text1Delete", selected,
+    addCommands(ContextGroup::Clipboard);
+    add(caption("&Delete", QKeySequence(Qt::Key_Delete)), QStringLiteral("Text1Delete"), selected,
         [&text] { text.replaceSelectionBytes(QByteArray()); });
     menu->addSeparator();
-    add(caption("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)), "Text1SelectAll",
-        text.length() > 0, [&text] { text.selectAll(); });
+    add(caption("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)),
+        QStringLiteral("Text1SelectAll"), text.length() > 0, [&text] { text.selectAll(); });
+    if (inGroup(ContextGroup::Tools)) {
+        menu->addSeparator();
+        addCommands(ContextGroup::Tools);
+    }
     return menu;
 }
 
-void install(QWidget *window, DocumentBuffer &text, Platform &platform)
+void install(MainWindow *window, DocumentBuffer &text, Platform &platform)
 {
     text.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&text, &QWidget::customContextMenuRequested, window,

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main/commandtable.h"
+
+#include "about/aboutbox.h"
+#include "about/helpwindow.h"
+#include "buffer/documentbuffer.h"
+#include "commands/editcommands.h"
+#include "dialogs/addressdialog.h"
+#include "dialogs/anchordialog.h"
+#include "dialogs/graphicdialog.h"
+#include "dialogs/hyperlinkdialog.h"
+#include "document/documentfiles.h"
+#include "lists/bulletedlistdialog.h"
+#include "lists/descriptivelistdialog.h"
+#include "lists/numberedlistdialog.h"
+#include "main/mainwindow.h"
+
+namespace {
+
+// The dialog commands show their window modally and do nothing before or after it: the
+// dialog does its own work.
+template <class Window> void showDialog(MainWindow &window)
+{
+    Window dialog(window.text1(), window.platform(), &window);
+    dialog.exec();
+}
+
+constexpr QSize filePicture(24, 22), headingPicture(31, 26), rulePicture(37, 31),
+    panelPicture(32, 32);
+
+constexpr CommandButton rowButton(const char *name, const char *picture, QSize pictureSize,
+                                  const char *hint, double left, double width, int tabIndex)
+{
+    return {name, picture, pictureSize, hint, {ButtonStrip::Row, left, width, 0}, tabIndex};
+}
+
+constexpr CommandButton panelButton(const char *name, const char *picture, const char *hint,
+                                    double top, int smallScreenSlot, int tabIndex)
+{
+    return {name,    picture, panelPicture, hint, {ButtonStrip::Panel, top, 600, smallScreenSlot},
+            tabIndex};
+}
+
+constexpr CommandButton noButton{};
+constexpr ContextItem notInContextMenu{};
+
+using F = FocusAfter;
+
+const Command rows[] = {
+    // File
+    {"New", "File", "&New", nullptr, [](MainWindow &w) { w.files()->newDocument(); }, F::ByCommand,
+     rowButton("Command3D22", "new", filePicture, "New", 240, 375, 17), notInContextMenu},
+    {"Open", "File", "&Open...", nullptr, [](MainWindow &w) { w.files()->open(); }, F::ByCommand,
+     rowButton("Command3D23", "open", filePicture, "Open", 600, 375, 18), notInContextMenu},
+    {"SaveAs", "File", "Save &As...", nullptr,
+     [](MainWindow &w) { w.files()->saveAsAskingToReplace(); }, F::ByCommand, noButton,
+     notInContextMenu},
+    {"MnuFileClose", "File", "&Close", nullptr, [](MainWindow &w) { w.files()->close(); },
+     F::ByCommand, noButton, notInContextMenu},
+    {"Exit", "File", "E&xit", nullptr, [](MainWindow &w) { w.confirmAndExit(); }, F::ByCommand,
+     noButton, notInContextMenu},
+
+    // Edit
+    {"Cut",
+     "Edit",
+     "&Cut",
+     "Ctrl+X",
+     [](MainWindow &w) { commands::cut(*w.text1(), w.platform()); },
+     F::Text1,
+     rowButton("Command3D13", "cut", filePicture, "Cut", 2280, 375, 13),
+     {ContextGroup::Clipboard, "Cu&t", ContextEnabled::WithSelection},
+     &DocumentBuffer::cutRequested},
+    {"Copy",
+     "Edit",
+     "C&opy",
+     "Ctrl+C",
+     [](MainWindow &w) { commands::copy(*w.text1(), w.platform()); },
+     F::Text1,
+     rowButton("Command3D12", "copy", filePicture, "Copy", 1920, 375, 12),
+     {ContextGroup::Clipboard, "&Copy", ContextEnabled::WithSelection},
+     &DocumentBuffer::copyRequested},
+    {"Paste",
+     "Edit",
+     "&Paste",
+     "Ctrl+V",
+     [](MainWindow &w) { commands::paste(*w.text1(), w.platform()); },
+     F::Text1,
+     rowButton("Command3D14", "paste", filePicture, "Paste", 2640, 375, 14),
+     {ContextGroup::Clipboard, "&Paste", ContextEnabled::WithClipboardText},
+     &DocumentBuffer::pasteRequested},
+    {"EFont", "Edit/Font", "&Enlarge Font", nullptr,
+     [](MainWindow &w) { commands::enlargeFont(*w.text1()); }, F::Unchanged, noButton,
+     notInContextMenu},
+    {"Rfont", "Edit/Font", "&Reduce Font", nullptr,
+     [](MainWindow &w) { commands::reduceFont(*w.text1()); }, F::Unchanged, noButton,
+     notInContextMenu},
+
+    // Insert
+    {"Title", "Insert", "&Title", nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<TITLE>", "</TITLE>"); }, F::Text1,
+     noButton, notInContextMenu},
+    {"Anchor", "Insert", "&Anchor", nullptr, showDialog<AnchorDialog>, F::ByCommand,
+     panelButton("Command3D18", "anchor", "Anchor", 1680, 2, 22), notInContextMenu},
+    {"LText", "Insert", "&HyperText", nullptr, showDialog<HyperlinkDialog>, F::ByCommand,
+     panelButton("Command3D16", "hyperlink", "HyperText", 240, 0, 16), notInContextMenu},
+    {"Graphics", "Insert", "&Graphics", nullptr, showDialog<GraphicDialog>, F::ByCommand,
+     panelButton("Command3D17", "graphics", "Graphics", 960, 1, 21), notInContextMenu},
+    {"Bulletlist", "Insert/List", "&Bulleted", nullptr, showDialog<BulletedListDialog>,
+     F::ByCommand, panelButton("Command3D26", "bulleted", "Bulleted List", 3120, 3, 24),
+     notInContextMenu},
+    {"Numlist", "Insert/List", "&Numbered", nullptr, showDialog<NumberedListDialog>, F::ByCommand,
+     panelButton("Command3D28", "numbered", "Numbered List", 3840, 5, 25), notInContextMenu},
+    {"Descrlist", "Insert/List", "&Descriptive", nullptr, showDialog<DescriptiveListDialog>,
+     F::ByCommand, panelButton("Command3D27", "descriptive", "Descriptive List", 4560, 4, 26),
+     notInContextMenu},
+    {"Address", "Insert", "A&ddress", nullptr, showDialog<AddressDialog>, F::ByCommand,
+     panelButton("Command3D21", "address", "Insert Address", 2400, 7, 23), notInContextMenu},
+    // The menu's paragraph break and rule leave the focus where it was; their buttons'
+    // commands (CRThenText1, HRThenText1 below) give it to the text.
+    {"CR", "Insert", "&Carriage Return <P>", nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "<P>\r\n"); }, F::Unchanged, noButton,
+     notInContextMenu},
+    {"HR", "Insert", "Horiz. &Rule <HR>", nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "<HR>\r\n"); }, F::Unchanged, noButton,
+     notInContextMenu},
+    {"LT", "Insert/SpeChars", "<", nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "&lt;"); }, F::Text1, noButton,
+     notInContextMenu},
+    {"GT", "Insert/SpeChars", ">", nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "&gt;"); }, F::Text1, noButton,
+     notInContextMenu},
+    {"Ampersand", "Insert/SpeChars", "Ampersand", nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "&amp;"); }, F::Text1, noButton,
+     notInContextMenu},
+    {"Umlaut", "Insert/SpeChars", "\xc3\xb6", nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "&ouml;"); }, F::Text1, noButton,
+     notInContextMenu},
+    {"ntilde", "Insert/SpeChars", "\xc3\xb1", nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "&ntilde;"); }, F::Text1, noButton,
+     notInContextMenu},
+
+    // About
+    {"Help", "About", "&Help", nullptr, [](MainWindow &w) { HelpWindow::showFor(&w); },
+     F::ByCommand, noButton, notInContextMenu},
+    {"Copyrite", "About", "&About", nullptr, showDialog<AboutBox>, F::ByCommand, noButton,
+     notInContextMenu},
+
+    // Reached by a button only.
+    // Save As from the button replaces an existing file without a question.
+    {"SaveAsReplacing", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { w.files()->saveAsReplacing(); }, F::ByCommand,
+     rowButton("Command3D25", "saveas", filePicture, "Save As", 960, 375, 20), notInContextMenu},
+    {"Print", nullptr, nullptr, nullptr, [](MainWindow &w) { w.files()->print(); }, F::ByCommand,
+     rowButton("Command3D24", "print", filePicture, "Print", 1320, 375, 19), notInContextMenu},
+    {"Bold", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<B>", "</B>"); }, F::Text1,
+     rowButton("Command3D9", "bold", filePicture, "Bold", 3240, 375, 9), notInContextMenu},
+    {"Italic", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<I>", "</I>"); }, F::Text1,
+     rowButton("Command3D10", "italic", filePicture, "Italic", 3600, 375, 10), notInContextMenu},
+    {"Underline", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<U>", "</U>"); }, F::Text1,
+     rowButton("Command3D11", "underline", filePicture, "Underline", 3960, 375, 11),
+     notInContextMenu},
+    {"Heading1", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<H1>", "</H1>"); }, F::Text1,
+     rowButton("Command3D1", "h1", headingPicture, "Heading 1", 4560, 495, 1), notInContextMenu},
+    {"Heading2", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<H2>", "</H2>"); }, F::Text1,
+     rowButton("Command3D2", "h2", headingPicture, "Heading 2", 5040, 495, 2), notInContextMenu},
+    {"Heading3", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<H3>", "</H3>"); }, F::Text1,
+     rowButton("Command3D3", "h3", headingPicture, "Heading 3", 5520, 495, 3), notInContextMenu},
+    {"Heading4", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<H4>", "</H4>"); }, F::Text1,
+     rowButton("Command3D4", "h4", headingPicture, "Heading 4", 6000, 495, 4), notInContextMenu},
+    {"Heading5", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<H5>", "</H5>"); }, F::Text1,
+     rowButton("Command3D5", "h5", headingPicture, "Heading 5", 6480, 495, 5), notInContextMenu},
+    {"Heading6", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<H6>", "</H6>"); }, F::Text1,
+     rowButton("Command3D6", "h6", headingPicture, "Heading 6", 6960, 495, 6), notInContextMenu},
+    {"Heading7", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::tagWrap(*w.text1(), "<H7>", "</H7>"); }, F::Text1,
+     rowButton("Command3D7", "h7", headingPicture, "Heading 7", 7440, 495, 7), notInContextMenu},
+    {"CRThenText1", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "<P>\r\n"); }, F::Text1,
+     rowButton("Command3D8", "paragraph", headingPicture, "Paragraph Break", 7920, 495, 8),
+     notInContextMenu},
+    {"HRThenText1", nullptr, nullptr, nullptr,
+     [](MainWindow &w) { commands::insertFixed(*w.text1(), "<HR>\r\n"); }, F::Text1,
+     rowButton("Command3D15", "rule", rulePicture, "Horizontal Rule", 8400, 615, 15),
+     notInContextMenu},
+    // The panel's Help button shows its hint and does nothing when clicked.
+    {"HelpButton", nullptr, nullptr, nullptr, nullptr, F::Unchanged,
+     panelButton("Command3D19", "help", "Help", 6000, 6, 27), notInContextMenu},
+};
+
+const MenuInfo menus[] = {
+    {"File", "&File"},     {"Edit", "&Edit"},        {"Edit/Font", "&Font"},
+    {"Insert", "&Insert"}, {"Insert/List", "Li&st"}, {"Insert/SpeChars", "S&pecial Characters"},
+    {"About", "&About"},
+};
+
+} // namespace
+
+std::span<const Command> commandTable()
+{
+    return rows;
+}
+
+std::span<const MenuInfo> menuTable()
+{
+    return menus;
+}
