@@ -165,6 +165,8 @@ private slots:
     void selectedPhraseBecomesFirstItem_data();
     void selectedPhraseBecomesFirstItem();
     void numberedSelectionOverTwoLinesIsOneItem();
+    void numberedEntryKeepsTheLineEndsItWasGiven_data();
+    void numberedEntryKeepsTheLineEndsItWasGiven();
     void descriptiveIgnoresButReplacesSelection();
 
     void enterAndEscapeNeitherWriteNorClose_data();
@@ -505,6 +507,48 @@ void TestLists::numberedSelectionOverTwoLinesIsOneItem()
     f.click(QStringLiteral("SubmitOL"));
     QCOMPARE(f.text().wholeText(),
              "<P>" + crlf + "<OL>" + crlf + "<LI> one" + crlf + "two" + crlf + "<P>");
+}
+
+void TestLists::numberedEntryKeepsTheLineEndsItWasGiven_data()
+{
+    QTest::addColumn<QByteArray>("selected");
+    QTest::addColumn<QString>("typed"); // at the end of the box; "\n" presses Enter
+    QTest::addColumn<QByteArray>("item");
+
+    QTest::newRow("LF") << QByteArray("one\ntwo") << QString() << QByteArray("one\ntwo");
+    QTest::newRow("lone CR") << QByteArray("one\rtwo") << QString() << QByteArray("one\rtwo");
+    QTest::newRow("all three kinds")
+        << QByteArray("a\r\nb\nc\rd") << QString() << QByteArray("a\r\nb\nc\rd");
+    QTest::newRow("ending in a line end")
+        << QByteArray("a\nb\r") << QString() << QByteArray("a\nb\r");
+    QTest::newRow("typing after it adds CR LF for Enter")
+        << QByteArray("a\nb\rc") << QString("x\ny") << QByteArray("a\nb\rcx\r\ny");
+}
+
+// The selection goes into the list as it stands, whatever its line ends; what the user
+// types is added with CR LF for Enter.
+void TestLists::numberedEntryKeepsTheLineEndsItWasGiven()
+{
+    QFETCH(QByteArray, selected);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, item);
+
+    Fixture f;
+    f.load(before + selected + after, before.size(), selected.size());
+    f.open(List::Numbered);
+    if (!typed.isEmpty()) {
+        auto *box = qobject_cast<QPlainTextEdit *>(f.control(QStringLiteral("Text1")));
+        QVERIFY(box);
+        box->moveCursor(QTextCursor::End);
+        f.type(QStringLiteral("Text1"), typed);
+    }
+    f.click(QStringLiteral("AddOL"));
+    f.wrote("<LI> " + item + crlf);
+    // The next item is typed: its Enter is CR LF.
+    f.type(QStringLiteral("Text1"), QStringLiteral("p\nq"));
+    f.click(QStringLiteral("AddOL"));
+    QCOMPARE(f.text().wholeText(),
+             before + "<LI> " + item + crlf + "<LI> p" + crlf + "q" + crlf + after);
 }
 
 void TestLists::descriptiveIgnoresButReplacesSelection()

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 QLabel *ListBuilder::addPicture(const QString &name, const QString &resource, double left,
                                 double top, double width, double height, QWidget *container)
 {
@@ -90,13 +92,70 @@ ItemList::ItemList(const ItemListDesign &design, DocumentBuffer *document, Platf
     finishLayout();
 }
 
+namespace {
+
+bool isBoxLineBreak(QChar c)
+{
+    return c == QChar(QChar::ParagraphSeparator) || c == QChar(QChar::LineSeparator);
+}
+
+// The multi-line box shows every CR LF, lone LF and lone CR of what it was given as one
+// line break of its own. This puts the given line ends back: the text before the first
+// change and after the last one is taken from what was given, line ends included; line
+// breaks in the changed part are CR LF, as Enter types them.
+QString withGivenLineEnds(const QString &given, const QString &shownGiven, const QString &now)
+{
+    QStringList ends; // the given text's line end for each line break shown
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (given.at(i) == QLatin1Char('\r') && i + 1 < given.size() &&
+            given.at(i + 1) == QLatin1Char('\n')) {
+            ends << QStringLiteral("\r\n");
+            ++i;
+        } else if (given.at(i) == QLatin1Char('\r') || given.at(i) == QLatin1Char('\n')) {
+            ends << QString(given.at(i));
+        }
+    }
+    const auto breaksIn = [](QStringView text) {
+        return std::count_if(text.begin(), text.end(), isBoxLineBreak);
+    };
+    // Only the given text's own breaks can be mapped back; anything else is taken as typed.
+    const bool mappable = breaksIn(shownGiven) == ends.size();
+
+    qsizetype prefix = 0;
+    const qsizetype shortest = std::min(shownGiven.size(), now.size());
+    while (mappable && prefix < shortest && shownGiven.at(prefix) == now.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (mappable && suffix < shortest - prefix &&
+           shownGiven.at(shownGiven.size() - 1 - suffix) == now.at(now.size() - 1 - suffix))
+        ++suffix;
+
+    QString out;
+    qsizetype breakIndex = 0;
+    const auto copyGiven = [&](qsizetype from, qsizetype to) {
+        breakIndex = breaksIn(QStringView(shownGiven).first(from));
+        for (qsizetype i = from; i < to; ++i)
+            out += isBoxLineBreak(shownGiven.at(i)) ? ends.at(breakIndex++)
+                                                    : QString(shownGiven.at(i));
+    };
+    copyGiven(0, prefix);
+    for (qsizetype i = prefix; i < now.size() - suffix; ++i)
+        out += isBoxLineBreak(now.at(i)) ? html::crlf : QString(now.at(i));
+    copyGiven(shownGiven.size() - suffix, shownGiven.size());
+    return out;
+}
+
+} // namespace
+
 void ItemList::load()
 {
     // The selection stays in place in the document, so the first item written replaces it.
     const QString selection = selectedText();
-    if (m_multiLine)
+    if (m_multiLine) {
         m_multiLine->setPlainText(selection);
-    else
+        m_given = selection;
+        m_shownGiven = m_multiLine->document()->toRawText();
+    } else
         m_singleLine->setText(selection);
 }
 
@@ -104,20 +163,20 @@ QString ItemList::entryText() const
 {
     if (m_singleLine)
         return m_singleLine->text();
-    // The raw text keeps what the user typed (a no-break space stays one); only the box's
-    // own line separators become the document's line end.
-    QString text = m_multiLine->document()->toRawText();
-    text.replace(QChar(QChar::ParagraphSeparator), html::crlf);
-    text.replace(QChar(QChar::LineSeparator), html::crlf);
-    return text;
+    // The raw text keeps what the user typed (a no-break space stays one); the box's own
+    // line separators become the line ends they stand for.
+    return withGivenLineEnds(m_given, m_shownGiven, m_multiLine->document()->toRawText());
 }
 
 void ItemList::clearEntry()
 {
-    if (m_multiLine)
+    if (m_multiLine) {
         m_multiLine->clear();
-    else
+        m_given.clear();
+        m_shownGiven.clear();
+    } else {
         m_singleLine->clear();
+    }
 }
 
 void ItemList::writeItem(html::ListStep step)

@@ -78,5 +78,9 @@ private:
     html::ItemList m_list;
     QWidget *m_entry = nullptr;
     QPlainTextEdit *m_multiLine = nullptr;
+    // What the multi-line box was given and how it showed it, so the line ends of the
+    // given text reach the document as they were.
+    QString m_given;
+    QString m_shownGiven;
     QLineEdit *m_singleLine = nullptr;
 };
