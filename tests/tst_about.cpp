@@ -48,6 +48,8 @@ private slots:
     void aboutOpensModallyCentredWithTheSameContentEachTime();
     void aboutShowsEverything();
     void helpOpensOneGuideBesideTheMainWindow();
+    void helpFitsTheScreen_data();
+    void helpFitsTheScreen();
 };
 
 void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
@@ -156,6 +158,40 @@ void TestAbout::helpOpensOneGuideBesideTheMainWindow()
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("HelpClose")),
                       Qt::LeftButton);
     QTRY_COMPARE(form.findChildren<HelpWindow *>().size(), 0);
+}
+
+void TestAbout::helpFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("640 x 480") << QRect(0, 0, 640, 480);
+    QTest::newRow("800 x 600 below a top panel") << QRect(0, 24, 800, 576);
+    QTest::newRow("1280 x 1024") << QRect(0, 0, 1280, 1024);
+}
+
+// The window with its frame lies inside the screen's free area, so its Close button can be
+// reached on the smallest screen too; on a large one it keeps its own size.
+void TestAbout::helpFitsTheScreen()
+{
+    QFETCH(QRect, available);
+    FakePlatform platform;
+    MainWindow form(platform);
+    HelpWindow window(&form);
+    window.fitInto(available);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.fitInto(available);
+
+    QVERIFY2(available.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())));
+    auto *close = window.findChild<QPushButton *>(QStringLiteral("HelpClose"));
+    const QRect button(close->mapToGlobal(QPoint(0, 0)), close->size());
+    QVERIFY(available.contains(button));
+    if (available.height() >= 600)
+        QCOMPARE(window.size(), QSize(560, 520));
 }
 
 QTEST_MAIN(TestAbout)

@@ -5,8 +5,15 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const QSize preferredSize(560, 520);
+} // namespace
 
 HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
 {
@@ -31,7 +38,27 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(buttons);
-    resize(560, 520);
+    resize(preferredSize);
+}
+
+void HelpWindow::fitInto(const QRect &available)
+{
+    // Before the window manager has framed the window its frame is not known; leave room
+    // for a usual title bar and border.
+    QMargins frame(frameGeometry().left() - geometry().left(),
+                   geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 28, 4, 4);
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const QSize size = preferredSize.boundedTo(room).expandedTo(minimumSizeHint());
+    resize(size);
+    const QSize outer = size.grownBy(frame);
+    // A window's position is that of its frame.
+    move(available.left() + std::max(0, (available.width() - outer.width()) / 2),
+         available.top() + std::max(0, (available.height() - outer.height()) / 2));
 }
 
 HelpWindow *HelpWindow::showFor(QWidget *parent)
@@ -40,6 +67,8 @@ HelpWindow *HelpWindow::showFor(QWidget *parent)
     if (!help) {
         help = new HelpWindow(parent);
         help->setAttribute(Qt::WA_DeleteOnClose);
+        if (const QScreen *screen = parent->screen())
+            help->fitInto(screen->availableGeometry());
     }
     help->show();
     help->raise();

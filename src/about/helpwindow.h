@@ -13,6 +13,10 @@ public:
     // Shows the help for the main window parent, or brings its open help to the front.
     static HelpWindow *showFor(QWidget *parent);
 
+    // Sizes and places the window inside the screen's free area (in device-independent
+    // pixels), title bar and frame included, so its Close button is always on the screen.
+    void fitInto(const QRect &available);
+
     // The guide, as HTML.
     static QString contents();
 };
