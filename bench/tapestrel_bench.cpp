@@ -26,10 +26,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -295,6 +297,39 @@ int childEdits(const QString &path)
     return 0;
 }
 
+// A document of one single line: open, then a typed key and a tag wrap (Bold round the
+// three bytes before the caret) at the start, middle and end of the line, each the median
+// of reps.
+int childLine(const QString &path, int reps)
+{
+    BenchApp app;
+    Editor editor;
+    const double open = editor.open(path);
+    DocumentBuffer *text = editor.window.text1();
+    if (text->length() != QFileInfo(path).size())
+        return 1;
+    report("open_ms", open);
+    auto *bold = editor.window.findChild<QPushButton *>(QStringLiteral("Command3D9"));
+    const struct {
+        const char *name;
+        double where;
+    } places[] = {{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}};
+    for (const auto &place : places) {
+        auto at = [&] { return qMax<qint64>(3, qint64(text->length() * place.where)); };
+        std::vector<double> key, wrap;
+        for (int i = 0; i < reps; ++i) {
+            text->setSelectionStart(at());
+            key.push_back(timed(editor, [&] { QTest::keyClick(text, Qt::Key_A); }));
+            text->selectRange(at() - 3, 3);
+            wrap.push_back(timed(editor, [&] { bold->click(); }));
+        }
+        const std::string prefix(place.name);
+        report((prefix + "_key_ms").c_str(), median(key));
+        report((prefix + "_wrap_ms").c_str(), median(wrap));
+    }
+    return 0;
+}
+
 int childSave(const QString &path, const QString &out)
 {
     BenchApp app;
@@ -346,6 +381,72 @@ QString sample(qint64 bytes, bool singleLine)
         f.write(chunk.constData(), n);
         written += n;
     }
+    return path;
+}
+
+// One single line of varied prose between tags, as in a minified page: runs of 50 to 70
+// bytes of words drawn from a vocabulary of a few thousand (common words far more often
+// than rare ones), then a tag. The same seed always gives the same bytes.
+QString proseLine(qint64 bytes)
+{
+    const QString path = sampleDir() + QStringLiteral("/prose-line-%1.htm").arg(bytes);
+    if (QFileInfo(path).size() == bytes)
+        return path;
+    std::mt19937 random(16);
+    auto below = [&](unsigned n) { return unsigned(random() % n); };
+    static const char *const syllables[] = {
+        "a",  "an", "ar", "be", "ca", "de", "di", "el", "en", "er", "es", "fo", "ga", "he",
+        "in", "is", "ka", "la", "li", "lo", "ma", "me", "mi", "mo", "na", "ne", "no", "on",
+        "or", "pa", "pe", "ra", "re", "ri", "ro", "sa", "se", "si", "so", "st", "ta", "te",
+        "th", "ti", "to", "tu", "un", "ur", "va", "ve", "wa", "wi", "ya", "ze"};
+    const unsigned nSyllables = sizeof syllables / sizeof *syllables;
+    std::vector<QByteArray> words;
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray word;
+        for (unsigned k = 1 + below(4); k > 0; --k)
+            word += syllables[below(nSyllables)];
+        words.push_back(word);
+    }
+    // Rank r is drawn about 1/r as often as the commonest word.
+    auto pick = [&]() -> const QByteArray & {
+        const double u = (random() + 0.5) / (double(random.max()) + 1.0);
+        return words[size_t(std::pow(double(words.size()), u)) - 1];
+    };
+    static const char *const tags[] = {
+        "<P>",        "</P>", "<B>",  "</B>",  "<I>",         "</I>",    "<BR>",  "<LI>",
+        "<A HREF=\"", "</A>", "<H2>", "</H2>", "<FONT SIZE=", "</FONT>", "&amp;", "&nbsp;"};
+    const unsigned nTags = sizeof tags / sizeof *tags;
+    QByteArray text;
+    text.reserve(bytes + 256);
+    bool sentenceStart = true;
+    while (text.size() < bytes) {
+        const qsizetype runEnd = text.size() + 50 + below(21);
+        while (text.size() < runEnd) {
+            QByteArray word = pick();
+            if (sentenceStart)
+                word[0] = char(word[0] - 'a' + 'A');
+            sentenceStart = false;
+            text += word;
+            const unsigned mark = below(16);
+            if (mark == 0) {
+                text += ". ";
+                sentenceStart = true;
+            } else if (mark == 1) {
+                text += ", ";
+            } else {
+                text += ' ';
+            }
+        }
+        const unsigned tag = below(nTags);
+        text += tags[tag];
+        if (tag == 8)
+            text += pick() + ".htm\">";
+        else if (tag == 12)
+            text += QByteArray::number(1 + below(7)) + '>';
+    }
+    text.truncate(bytes);
+    if (!fixtures::writeFile(path, text))
+        qFatal("cannot write %s", qPrintable(path));
     return path;
 }
 
@@ -412,10 +513,38 @@ void row(const QString &figure, double value, const QString &unit, double limit 
             << Qt::endl;
 }
 
+// The rows of single-line documents of varied prose, one set per size in MB.
+int lineRows(const QString &self, const QList<int> &sizes, int runs, int reps)
+{
+    const qint64 mb = 1000 * 1000;
+    for (int size : sizes) {
+        const QString path = proseLine(size * mb);
+        const auto read = medians(self, {QStringLiteral("raw-read"), path}, runs);
+        const auto line =
+            medians(self, {QStringLiteral("line"), path, QString::number(reps)}, runs);
+        const bool small = size <= 1;
+        row(QStringLiteral("open a %1 MB single line of prose to first paint").arg(size),
+            line.value("open_ms"), QStringLiteral("ms"), read.value("ms"),
+            small ? QStringLiteral("≤ 500 ms") : QStringLiteral("≤ 8000 ms"));
+        for (const char *place : {"start", "middle", "end"}) {
+            const QString p = QString::fromLatin1(place);
+            const QString target = small ? QStringLiteral("≤ 50 ms") : QStringLiteral("≤ 500 ms");
+            row(QStringLiteral("typed key at the %1 of a %2 MB line").arg(p).arg(size),
+                line.value(p + QStringLiteral("_key_ms")), QStringLiteral("ms"), -1, target);
+            row(QStringLiteral("tag wrap at the %1 of a %2 MB line").arg(p).arg(size),
+                line.value(p + QStringLiteral("_wrap_ms")), QStringLiteral("ms"), -1, target);
+        }
+    }
+    return 0;
+}
+
 int orchestrate(const QStringList &args)
 {
     int runs = 5;
     QList<int> sizes{1, 10, 100};
+    QList<int> lines{1, 20};
+    int reps = 3;
+    bool onlyLines = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
@@ -423,6 +552,14 @@ int orchestrate(const QStringList &args)
             sizes.clear();
             for (const QString &s : args[++i].split(QLatin1Char(',')))
                 sizes << s.toInt();
+        } else if (args[i] == QLatin1String("--lines") && i + 1 < args.size()) {
+            lines.clear();
+            for (const QString &s : args[++i].split(QLatin1Char(',')))
+                lines << s.toInt();
+        } else if (args[i] == QLatin1String("--reps") && i + 1 < args.size()) {
+            reps = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--only-lines")) {
+            onlyLines = true;
         }
     }
     const QString self = QCoreApplication::applicationFilePath();
@@ -438,6 +575,8 @@ int orchestrate(const QStringList &args)
     table() << "| figure | editor | limit (ms) | ratio | target |" << Qt::endl;
     table() << "|---|---|---|---|---|" << Qt::endl;
 
+    if (onlyLines)
+        return lineRows(self, lines, runs, reps);
     const auto start = medians(self, {QStringLiteral("start")}, runs);
     row(QStringLiteral("program start to first painted window"), start.value("start_ms"),
         QStringLiteral("ms"), -1, QStringLiteral("≤ 150 ms"));
@@ -471,6 +610,8 @@ int orchestrate(const QStringList &args)
         QStringLiteral("ms"), lineRead.value("ms"));
     row(QStringLiteral("typed key in a 1 MB single line"), lineOpen.value("edit_ms"),
         QStringLiteral("ms"));
+
+    lineRows(self, lines, runs, reps);
 
     const QString big = sample(biggest * mb, false);
     const auto edits = medians(self, {QStringLiteral("edits"), big}, runs);
@@ -525,6 +666,8 @@ int main(int argc, char *argv[])
             return childOpen(a);
         if (name == QLatin1String("edits"))
             return childEdits(a);
+        if (name == QLatin1String("line"))
+            return childLine(a, qMax(1, b.toInt()));
         if (name == QLatin1String("save"))
             return childSave(a, b);
         return 2;
