@@ -4,6 +4,7 @@
 #include "asnobody.h"
 #include "buffer/documentbuffer.h"
 #include "buffer/documentloader.h"
+#include "buffer/linecolouring.h"
 #include "document/documentfiles.h"
 #include "fakeplatform.h"
 #include "fileio/fileio.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <set>
 
 #include <sys/resource.h>
 
@@ -35,6 +38,56 @@ QByteArray awkwardDocument()
     while (all.size() < 12 * 1000 * 1000)
         all += piece;
     return all;
+}
+
+// One piece of a page with every part the colours tell apart.
+const QByteArray pagePiece =
+    "<P ALIGN=CENTER>Some words, and more &amp; <A HREF=\"page.htm\" "
+    "TITLE=\"the title of this link\" TARGET='top'>a link</A> <!-- a note --> text.</P> ";
+
+// A minified page: the piece repeated as one line of about 200 kB, no line end.
+QByteArray longLinePage()
+{
+    QByteArray page;
+    while (page.size() < 3 * linecolouring::longLineFrom)
+        page += pagePiece;
+    return page;
+}
+
+int styleAt(DocumentBuffer &text, qint64 at)
+{
+    return int(
+        text.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
+}
+
+long foregroundAt(DocumentBuffer &text, qint64 at)
+{
+    return text.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE,
+                              static_cast<unsigned long>(styleAt(text, at)));
+}
+
+QByteArray fontOf(DocumentBuffer &text, int style)
+{
+    char name[256] = {};
+    text.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(style),
+                       name);
+    return QByteArray(name) + ' ' +
+           QByteArray::number(text.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL,
+                                                 static_cast<unsigned long>(style))) +
+           ' ' +
+           QByteArray::number(text.SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD,
+                                                 static_cast<unsigned long>(style)));
+}
+
+// Every style byte of the document after a paint, which colours what is shown: all of a
+// single line.
+QByteArray allStyles(DocumentBuffer &text)
+{
+    text.viewport()->repaint();
+    QByteArray styles(text.length(), Qt::Uninitialized);
+    for (qint64 i = 0; i < text.length(); ++i)
+        styles[i] = char(styleAt(text, i));
+    return styles;
 }
 
 using fixtures::readFile;
@@ -193,6 +246,140 @@ private slots:
         QCOMPARE(m_window->windowTitle(), prefix + m_path);
         QVERIFY(m_window->text1()->wholeText() == m_bytes);
         QVERIFY(m_platform->messages.isEmpty());
+    }
+
+    // A page of one long line keeps every byte through open and save, is coloured, and
+    // each part of the markup shows in the colour it has in an ordinary page, in the one
+    // font of the text box.
+    void longLineKeepsEveryByteAndTheColours()
+    {
+        const QByteArray page = longLinePage();
+        QVERIFY(linecolouring::hasLongLine(page));
+        const QString path = m_dir.filePath(QStringLiteral("line.htm"));
+        QVERIFY(writeFile(path, page));
+        DocumentBuffer *text = m_window->text1();
+
+        // The colours of an ordinary page with the same piece, coloured by the lexer.
+        QVERIFY(text->setWholeText(pagePiece + "\r\n"));
+        text->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const char *const parts[] = {"Some", "words",  ", ",     "ALIGN",     "CENTER", "&amp;",
+                                     "<A",   "HREF",   "\"page", "'top'",     "a link", "</A>",
+                                     "<!--", "a note", " -->",   "text.</P>", ">Some",  " <A"};
+        QList<long> expected;
+        for (const char *part : parts)
+            expected << foregroundAt(*text, pagePiece.indexOf(part));
+
+        m_platform->fileChoices.enqueue(path);
+        m_window->files()->open();
+        QVERIFY(text->wholeText() == page);
+        QVERIFY(text->isColoured());
+        QVERIFY(m_platform->messages.isEmpty());
+        const QByteArray styles = allStyles(*text);
+        // In the last whole piece, far along the line.
+        const qint64 last = page.lastIndexOf(pagePiece);
+        for (int i = 0; i < int(std::size(parts)); ++i)
+            QVERIFY2(foregroundAt(*text, last + pagePiece.indexOf(parts[i])) == expected[i],
+                     parts[i]);
+        const std::set<char> used(styles.cbegin(), styles.cend());
+        QVERIFY(used.size() > 5);
+        for (char style : used)
+            QCOMPARE(fontOf(*text, style), fontOf(*text, QsciScintillaBase::STYLE_DEFAULT));
+
+        const QString saved = m_dir.filePath(QStringLiteral("line-saved.htm"));
+        m_platform->fileChoices.enqueue(saved);
+        m_window->findChild<QPushButton *>(QStringLiteral("Command3D25"))->click();
+        QVERIFY(m_platform->messages.isEmpty());
+        QVERIFY(readFile(saved) == page + fileio::savedTail());
+    }
+
+    // After an edit the colours are recomputed from a little before it: they must be what
+    // colouring the edited text from its start gives, wherever the edit opens or closes a
+    // construct.
+    void editedLongLineIsColouredAsAFreshOne_data()
+    {
+        QTest::addColumn<QByteArray>("near");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::newRow("a word in running text") << QByteArray("words,") << QByteArray("xyz");
+        QTest::newRow("opens a tag") << QByteArray("words,") << QByteArray("<B");
+        QTest::newRow("breaks an entity") << QByteArray("more &") << QByteArray("lt ");
+        QTest::newRow("inside a long tag") << QByteArray("TARGET='t") << QByteArray("o");
+        QTest::newRow("opens a comment") << QByteArray("more") << QByteArray("<!-- ");
+        QTest::newRow("opens a quoted value") << QByteArray("HREF=") << QByteArray("\"");
+        QTest::newRow("inside a comment") << QByteArray("a note") << QByteArray("-->x");
+    }
+
+    void editedLongLineIsColouredAsAFreshOne()
+    {
+        QFETCH(QByteArray, near);
+        QFETCH(QByteArray, typed);
+        const QByteArray page = longLinePage();
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->setWholeText(page));
+        allStyles(*text);
+        // Near the middle of the line, so that the colours before the edit stay.
+        const qint64 at = page.indexOf(near, page.size() / 2) + near.size();
+        text->setSelectionStart(at);
+        text->replaceSelectionBytes(typed);
+        const QByteArray edited = text->wholeText();
+        QCOMPARE(edited, page.left(at) + typed + page.mid(at));
+
+        QByteArray fresh(edited.size(), Qt::Uninitialized);
+        linecolouring::colour(edited, fresh.data());
+        const QByteArray styles = allStyles(*text);
+        QCOMPARE(styles.size(), fresh.size());
+        qsizetype first = 0;
+        while (first < fresh.size() && styles[first] == fresh[first])
+            ++first;
+        QVERIFY2(first == fresh.size(),
+                 qPrintable(QStringLiteral("styles differ from byte %1").arg(first)));
+    }
+
+    // The threshold: a line of that many bytes, between shorter ones, is a long line.
+    void longLineFromItsThreshold_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("expected");
+        const QByteArray line(linecolouring::longLineFrom, 'x');
+        QTest::newRow("one byte short") << line.left(line.size() - 1) << false;
+        QTest::newRow("exactly") << line << true;
+        QTest::newRow("short, CR LF, one byte short, CR LF")
+            << "ab\r\n" + line.left(line.size() - 1) + "\r\nc" << false;
+        QTest::newRow("short lines then a long one") << "ab\r\ncd\r" + line << true;
+        QTest::newRow("long one split by a LF") << line.left(100) + '\n' + line.mid(100) << false;
+    }
+
+    void longLineFromItsThreshold()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, expected);
+        QCOMPARE(linecolouring::hasLongLine(text), expected);
+    }
+
+    // In a long line, as anywhere, a command and a typed key are one undo step each, and
+    // the load itself is none.
+    void commandsAreOneUndoStepInALongLine()
+    {
+        const QByteArray page = longLinePage();
+        const QString path = m_dir.filePath(QStringLiteral("line.htm"));
+        QVERIFY(writeFile(path, page));
+        m_platform->fileChoices.enqueue(path);
+        m_window->files()->open();
+        DocumentBuffer *text = m_window->text1();
+        text->SendScintilla(QsciScintillaBase::SCI_UNDO);
+        QVERIFY(text->wholeText() == page);
+
+        const qint64 middle = page.indexOf("words", page.size() / 2);
+        text->selectRange(middle, 5);
+        m_window->findChild<QPushButton *>(QStringLiteral("Command3D9"))->click();
+        QCOMPARE(text->wholeText().mid(middle, 12), QByteArray("<B>words</B>"));
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text->wholeText() == page);
+
+        text->setSelectionStart(middle);
+        QTest::keyClick(text, Qt::Key_Q);
+        QCOMPARE(text->wholeText().mid(middle, 6), QByteArray("qwords"));
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text->wholeText() == page);
     }
 
 private:

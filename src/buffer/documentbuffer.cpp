@@ -3,6 +3,7 @@
 
 #include "buffer/htmlcolouring.h"
 #include "buffer/keytable.h"
+#include "buffer/linecolouring.h"
 #include "buffer/textaccessible.h"
 #include "html/fragments.h"
 
@@ -82,6 +83,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     // they would cost time on every edit.
     m_accessibility->setActive(m_accessibleText);
     applyModificationEvents();
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &DocumentBuffer::colourLongLines);
     QAccessible::installActivationObserver(this);
 }
 
@@ -255,6 +257,11 @@ void DocumentBuffer::adopt(DocumentLoader::Result &result)
     } else {
         applyColouring(result.size);
     }
+    // A document with a very long line is coloured here instead of by the lexer, in
+    // pieces the text box measures once (see linecolouring.h).
+    m_longLines = isColoured() && linecolouring::hasLongLine(textView());
+    if (m_longLines)
+        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
     // A loaded document comes without undo collection.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -327,6 +334,30 @@ void DocumentBuffer::applyColouring(qint64 documentSize)
         SendScintilla(SCI_SETPROPERTY, "fold", "0");
     // Setting or removing a lexer resets the font of every style.
     applyFont();
+}
+
+void DocumentBuffer::colourLongLines(int position)
+{
+    if (!m_longLines)
+        return;
+    // Restart in running text far enough before the first byte not yet coloured that no
+    // construct reaching it begins earlier, and colour to the end of the line asked for.
+    const long endStyled = SendScintilla(SCI_GETENDSTYLED);
+    long start = qMax(0L, endStyled - long(linecolouring::restartDistance()));
+    while (start > 0 && !linecolouring::isRunningText(
+                            int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(start)))))
+        --start;
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long end = qMax<long>(
+        position, SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+    if (end <= start)
+        return;
+    const char *text = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    QByteArray styles(end - start, Qt::Uninitialized);
+    linecolouring::colour(QByteArrayView(text, end - start), styles.data());
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.constData());
 }
 
 void DocumentBuffer::applyFont()

@@ -91,8 +91,11 @@ private:
     void applyModificationEvents();
     void applyFont();
     void applyColouring(qint64 documentSize);
+    void colourLongLines(int position);
     double m_fontSize = 9.75;
     HtmlColouring *m_colouring = nullptr;
     bool m_accessibleText = false;
     TextAccessibility *m_accessibility = nullptr;
+    // The shown document has a very long line and is coloured by linecolouring.
+    bool m_longLines = false;
 };
