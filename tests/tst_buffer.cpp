@@ -3,6 +3,8 @@
 // clipboard keys and the accessible interface.
 #include "buffer/documentbuffer.h"
 #include "buffer/keytable.h"
+#include "fixtures.h"
+#include "privatedisplay.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -16,6 +18,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -70,6 +73,8 @@ private slots:
     void componentEditingKeysLeaveTheTextAsItWas();
     void insertKeyNeverTurnsOnOvertype();
     void horizontalScrollBarFollowsTheDocumentOnShow();
+    void largeSelectionWithoutMemoryFailsOneAction_data();
+    void largeSelectionWithoutMemoryFailsOneAction();
 
 private:
     std::unique_ptr<DocumentBuffer> m_buffer;
@@ -570,6 +575,81 @@ void BufferTest::horizontalScrollBarFollowsTheDocumentOnShow()
     QVERIFY(m_buffer->setWholeText("short\r\n"));
     m_buffer->viewport()->repaint();
     QTRY_COMPARE(m_buffer->horizontalScrollBar()->maximum(), 0);
+}
+
+void BufferTest::largeSelectionWithoutMemoryFailsOneAction_data()
+{
+    QTest::addColumn<QString>("action");
+    // Selecting offers the selection to other programs at once (the X primary selection).
+    QTest::newRow("Ctrl+A selects all") << "select";
+    QTest::newRow("Ctrl+C copies all") << "copy";
+}
+
+// Under a memory limit that leaves room for the document but not for a copy of it, an
+// action that would copy it is given up with a message; the program and the document
+// stay. Runs in a child on an X display of its own, where the primary selection exists.
+void BufferTest::largeSelectionWithoutMemoryFailsOneAction()
+{
+    QFETCH(QString, action);
+    if (!qEnvironmentVariableIsSet("TAPESTREL_TEST_CHILD")) {
+        PrivateDisplay display;
+        if (const QString notRun = display.start(); !notRun.isEmpty())
+            QSKIP(qPrintable(notRun));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        display.startChild(child);
+        QVERIFY(child.waitForFinished(-1));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                     output.contains(" 0 failed, 0 skipped"),
+                 output.constData());
+        return;
+    }
+
+    m_buffer.reset();
+    fixtures::ScriptedEditor e;
+    QVERIFY(e.showExposed());
+    QVERIFY2(QGuiApplication::clipboard()->supportsSelection(), "no primary selection here");
+    const qint64 size = qint64(200) << 20;
+    {
+        QByteArray document(size, 'x');
+        for (qint64 i = 80; i < size; i += 82) {
+            document[i] = '\r';
+            document[i + 1] = '\n';
+        }
+        QVERIFY(e.text().setWholeText(document));
+    }
+    if (action == QLatin1String("copy"))
+        e.text().selectAll();
+    e.text().setFocus(Qt::OtherFocusReason);
+    const QByteArrayView before = e.text().textView();
+    const QByteArray head = before.first(100).toByteArray();
+    const QByteArray end = before.last(100).toByteArray();
+
+    // Room for some work, but not for another copy of the document.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * ::sysconf(_SC_PAGESIZE);
+    struct rlimit saved;
+    QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = used + (150 << 20);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &limit), 0);
+    QTest::keyClick(&e.text(), action == QLatin1String("copy") ? Qt::Key_C : Qt::Key_A,
+                    Qt::ControlModifier);
+    ::setrlimit(RLIMIT_AS, &saved);
+
+    QTRY_COMPARE(e.platform.messages.size(), 1);
+    QCOMPARE(e.platform.messages.first().text,
+             QStringLiteral("There is not enough memory to copy the selection. The document is "
+                            "unchanged."));
+    QCOMPARE(e.platform.messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(e.platform.clipboard, QString());
+    QCOMPARE(e.text().length(), size);
+    QVERIFY(e.text().textView().first(100) == head);
+    QVERIFY(e.text().textView().last(100) == end);
+    // The selection itself was made; only offering it failed.
+    QCOMPARE(e.text().selectionLength(), size);
 }
 
 QTEST_MAIN(BufferTest)

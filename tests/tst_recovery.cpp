@@ -9,6 +9,7 @@
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
 #include "main/commandline.h"
+#include "privatedisplay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -173,30 +174,12 @@ void RecoveryTest::lostDisplayKeepsTheUnsavedText()
         QTest::qWait(60000);
         QFAIL("losing the display should have ended the program");
     }
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("Xvfb is needed for a display that can be taken away");
     // A display of its own, so that taking it away harms nothing else.
-    QProcess server;
-    const QString number = QString::number(200 + ::getpid() % 700);
-    server.start(xvfb,
-                 {QLatin1Char(':') + number, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24")});
-    QVERIFY(server.waitForStarted());
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + number;
-    QDeadlineTimer started(60000);
-    while (!QFileInfo::exists(socket) && !started.hasExpired())
-        QTest::qWait(50);
-    QVERIFY2(QFileInfo::exists(socket), "the display server did not start");
-
+    PrivateDisplay display;
+    if (const QString notRun = display.start(); !notRun.isEmpty())
+        QSKIP(qPrintable(notRun));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAPESTREL_TEST_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(QTest::currentTestFunction())});
+    display.startChild(child);
     QVERIFY(child.waitForStarted());
     // The child's test log comes first on its output.
     QDeadlineTimer ready(60000);
@@ -209,8 +192,7 @@ void RecoveryTest::lostDisplayKeepsTheUnsavedText()
     }
     QVERIFY2(isReady, "the editor did not come up on its display");
 
-    server.kill();
-    server.waitForFinished();
+    display.stop();
     QVERIFY(child.waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);

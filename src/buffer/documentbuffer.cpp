@@ -23,9 +23,52 @@
 #include <QWheelEvent>
 
 #include <climits>
+#include <new>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+// The selection offered to other programs. The component offers it on every change of
+// the selection, select-all on a large document included; text made at once would cost
+// twice the selection's size in memory and seconds of time for something another
+// program may never ask for.
+class LazySelection : public QMimeData {
+public:
+    LazySelection(QByteArray bytes, bool utf8, bool rectangular)
+        : m_bytes(std::move(bytes)), m_utf8(utf8), m_rectangular(rectangular)
+    {}
+
+    QStringList formats() const override
+    {
+        QStringList out{QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+        if (m_rectangular)
+            out << rectangularFormat();
+        return out;
+    }
+    bool hasFormat(const QString &format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+    {
+        // Out of memory, the other program gets nothing; this one goes on.
+        try {
+            const QString text = m_utf8 ? QString::fromUtf8(m_bytes) : QString::fromLatin1(m_bytes);
+            if (format == QLatin1String("text/plain") && type.id() == QMetaType::QString)
+                return text;
+            if (hasFormat(format))
+                return text.toUtf8();
+        } catch (const std::bad_alloc &) {
+        }
+        return QVariant();
+    }
+
+private:
+    static QString rectangularFormat() { return QStringLiteral("text/x-qscintilla-rectangular"); }
+    QByteArray m_bytes;
+    bool m_utf8;
+    bool m_rectangular;
+};
 
 bool isClipboardKey(QKeyEvent *e)
 {
@@ -381,7 +424,53 @@ bool DocumentBuffer::event(QEvent *e)
         e->ignore();
         return false;
     }
-    return QsciScintilla::event(e);
+    // The component copies the selection as it changes (for other programs) and when it is
+    // dragged; a copy too large for the memory left gives up that one action, never the
+    // program with the document.
+    try {
+        return QsciScintilla::event(e);
+    } catch (const std::bad_alloc &) {
+        reportMemoryRanOut();
+        return true;
+    }
+}
+
+bool DocumentBuffer::viewportEvent(QEvent *e)
+{
+    try {
+        return QsciScintilla::viewportEvent(e);
+    } catch (const std::bad_alloc &) {
+        reportMemoryRanOut();
+        return true;
+    }
+}
+
+void DocumentBuffer::selectAll(bool select)
+{
+    try {
+        QsciScintilla::selectAll(select);
+    } catch (const std::bad_alloc &) {
+        reportMemoryRanOut();
+    }
+}
+
+void DocumentBuffer::reportMemoryRanOut()
+{
+    if (m_memoryReportPending)
+        return;
+    m_memoryReportPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_memoryReportPending = false;
+            emit memoryRanOut();
+        },
+        Qt::QueuedConnection);
+}
+
+QMimeData *DocumentBuffer::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    return new LazySelection(text, isUtf8(), rectangular);
 }
 
 void DocumentBuffer::keyPressEvent(QKeyEvent *e)

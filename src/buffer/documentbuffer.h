@@ -64,6 +64,10 @@ public:
     // The largest document the component accepts.
     static qint64 maximumLength();
 
+    // Selects the whole document; a selection too large to offer to other programs stays
+    // selected all the same (see memoryRanOut).
+    void selectAll(bool select = true) override;
+
 signals:
     // Pointer movement over the text, for the status hint.
     void pointerMoved();
@@ -71,9 +75,13 @@ signals:
     void cutRequested();
     void copyRequested();
     void pasteRequested();
+    // An action of the text box ran out of memory and was given up; the document is as it
+    // was before it.
+    void memoryRanOut();
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -83,12 +91,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     // Text dragged in from another program, encoded in the buffer's mode like typed text.
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    // The selection as offered to other programs (the X primary selection, a drag): the
+    // bytes are kept as they are and turned into text only when a program asks for it.
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
     // Gives the text box a plain widget interface while no assistive technology listens.
     static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
     void accessibilityActiveChanged(bool active) override;
     void applyModificationEvents();
+    // Emits memoryRanOut once the action that ran out has unwound, once for a burst.
+    void reportMemoryRanOut();
+    bool m_memoryReportPending = false;
     void applyFont();
     void applyColouring(qint64 documentSize);
     void colourLongLines(int position);

@@ -5,6 +5,8 @@
 #include "html/fragments.h"
 #include "platform/platform.h"
 
+#include <new>
+
 namespace commands {
 
 void tagWrap(DocumentBuffer &buffer, const QByteArray &open, const QByteArray &close)
@@ -23,15 +25,42 @@ void insertFixed(DocumentBuffer &buffer, const QByteArray &text)
     buffer.replaceSelectionBytes(text);
 }
 
+namespace {
+
+// Puts the selection on the clipboard; false, after saying so, when there is not memory
+// enough for its copy. The document is left as it was either way.
+bool selectionToClipboard(DocumentBuffer &buffer, Platform &platform)
+{
+    try {
+        platform.setClipboardText(buffer.decode(buffer.selectedBytes()));
+        return true;
+    } catch (const std::bad_alloc &) {
+        outOfMemory(platform, buffer.window());
+        return false;
+    }
+}
+
+} // namespace
+
+void outOfMemory(Platform &platform, QWidget *parent)
+{
+    MessageRequest request;
+    request.text = QStringLiteral("There is not enough memory to copy the selection. The document "
+                                  "is unchanged.");
+    request.icon = MessageIcon::Exclamation;
+    platform.message(parent, request);
+}
+
 void cut(DocumentBuffer &buffer, Platform &platform)
 {
-    platform.setClipboardText(buffer.decode(buffer.selectedBytes()));
-    buffer.replaceSelectionBytes(QByteArray());
+    // The text goes from the document only once it is on the clipboard.
+    if (selectionToClipboard(buffer, platform))
+        buffer.replaceSelectionBytes(QByteArray());
 }
 
 void copy(DocumentBuffer &buffer, Platform &platform)
 {
-    platform.setClipboardText(buffer.decode(buffer.selectedBytes()));
+    selectionToClipboard(buffer, platform);
 }
 
 void paste(DocumentBuffer &buffer, Platform &platform)

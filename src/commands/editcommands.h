@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 class DocumentBuffer;
+class QWidget;
 class Platform;
 
 namespace commands {
@@ -18,8 +19,12 @@ void tagWrap(DocumentBuffer &buffer, const QByteArray &open, const QByteArray &c
 // Replaces the selection with the text.
 void insertFixed(DocumentBuffer &buffer, const QByteArray &text);
 
+// Cut and Copy say so, and change nothing, when the selection is too large for the memory
+// left to copy it.
 void cut(DocumentBuffer &buffer, Platform &platform);
 void copy(DocumentBuffer &buffer, Platform &platform);
+// The warning that an action was given up for want of memory.
+void outOfMemory(Platform &platform, QWidget *parent);
 void paste(DocumentBuffer &buffer, Platform &platform);
 
 void enlargeFont(DocumentBuffer &buffer);

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <new>
+
 #include <utility>
 
 namespace {
@@ -195,7 +197,14 @@ void DocumentFiles::close()
 
 void DocumentFiles::print()
 {
-    if (!m_platform.printText(m_buffer->decode(m_buffer->wholeText())))
+    bool printed = false;
+    // The printed text is a copy of the whole document; without memory for it the print
+    // fails like any other.
+    try {
+        printed = m_platform.printText(m_buffer->decode(m_buffer->wholeText()));
+    } catch (const std::bad_alloc &) {
+    }
+    if (!printed)
         warn(QStringLiteral("The document could not be printed."));
     focusBuffer();
 }

@@ -2,6 +2,7 @@
 #include "main/mainwindow.h"
 
 #include "buffer/documentbuffer.h"
+#include "commands/editcommands.h"
 #include "document/documentfiles.h"
 #include "main/commandtable.h"
 #include "main/filedrop.h"
@@ -246,6 +247,9 @@ void MainWindow::buildCommands()
             connect(m_text1, command.textKeys, a, &QAction::trigger);
         m_actions.insert(row, a);
     }
+    // An action of the text box that ran out of memory says so.
+    connect(m_text1, &DocumentBuffer::memoryRanOut, this,
+            [this] { commands::outOfMemory(m_platform, this); });
 }
 
 void MainWindow::confirmAndExit()

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An X display of a test's own (Xvfb, no window manager), for cases that need the real X
+// clipboard or a display that can be taken away, and the child process of the current
+// test case run on it.
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <unistd.h>
+
+class PrivateDisplay {
+public:
+    ~PrivateDisplay() { stop(); }
+
+    // Empty when the display runs; otherwise why it does not.
+    QString start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return QStringLiteral("Xvfb is not installed");
+        m_number = QString::number(200 + ::getpid() % 700);
+        m_server.start(xvfb, {QLatin1Char(':') + m_number, QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("800x600x24")});
+        if (!m_server.waitForStarted())
+            return QStringLiteral("Xvfb did not start");
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_number;
+        QDeadlineTimer deadline(60000);
+        while (!QFileInfo::exists(socket) && !deadline.hasExpired() &&
+               m_server.state() == QProcess::Running)
+            QTest::qWait(50);
+        return QFileInfo::exists(socket) ? QString() : QStringLiteral("Xvfb did not come up");
+    }
+    void stop()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+
+    // Starts this test program again for the current test case, on this display, with
+    // TAPESTREL_TEST_CHILD set.
+    void startChild(QProcess &child, const QProcessEnvironment &extra = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAPESTREL_TEST_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + m_number);
+        for (const QString &key : extra.keys())
+            env.insert(key, extra.value(key));
+        child.setProcessEnvironment(env);
+        QString function = QString::fromLatin1(QTest::currentTestFunction());
+        if (const char *tag = QTest::currentDataTag(); tag && *tag)
+            function += QLatin1Char(':') + QString::fromLatin1(tag);
+        child.start(QCoreApplication::applicationFilePath(), {function});
+    }
+
+private:
+    QProcess m_server;
+    QString m_number;
+};
