@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
 
@@ -51,6 +52,7 @@ private slots:
     void anchorOptionsAreNamedByTheirWholeCaption();
     void modeChangesAreAnnounced();
     void drawnLinesArePassedBy();
+    void aMultiLineEntryIsOneFocusedObject();
 
 private:
     std::unique_ptr<QWidget> make(const QString &window);
@@ -208,6 +210,21 @@ void DialogsAccessibleTest::drawnLinesArePassedBy()
         QVERIFY(iface->state().invisible);
         QVERIFY(!iface->state().focusable);
     }
+}
+
+void DialogsAccessibleTest::aMultiLineEntryIsOneFocusedObject()
+{
+    auto w = make(QStringLiteral("Numbered"));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *entry = w->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    QVERIFY(entry);
+    entry->setFocus();
+    QVERIFY(entry->hasFocus());
+    QVERIFY(QAccessible::queryAccessibleInterface(entry)->state().focused);
+    // The viewport forwards its focus to the entry; a reader sees one focused object.
+    QAccessibleInterface *viewport = QAccessible::queryAccessibleInterface(entry->viewport());
+    QVERIFY(!viewport->state().focused);
+    QVERIFY(!viewport->state().focusable);
 }
 
 QTEST_MAIN(DialogsAccessibleTest)

@@ -4,6 +4,7 @@
 #include "buffer/documentbuffer.h"
 #include "html/fragments.h"
 #include "platform/platform.h"
+#include "widgets/accessiblenames.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
 
@@ -44,6 +45,7 @@ Dialog::Dialog(const QString &name, const QString &caption, double clientWidth, 
                DocumentBuffer *document, Platform &platform, QWidget *parent)
     : QDialog(parent), m_document(document), m_platform(platform)
 {
+    accessiblenames::installReaderInterfaces();
     setObjectName(name);
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

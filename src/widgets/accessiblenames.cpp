@@ -3,6 +3,7 @@
 
 #include "widgets/widgets3d.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -22,10 +23,31 @@ public:
     }
 };
 
-QAccessibleInterface *drawnLineInterface(const QString &, QObject *object)
+// A viewport forwards its focus to its scroll area and so would claim the area's focus as
+// its own.
+class ViewportAccessible : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget *viewport)
+        : QAccessibleWidget(viewport, QAccessible::Client)
+    {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = false;
+        state.focused = false;
+        return state;
+    }
+};
+
+QAccessibleInterface *readerInterface(const QString &, QObject *object)
 {
-    auto *line = qobject_cast<DrawnLine *>(object);
-    return line ? new DrawnLineAccessible(line) : nullptr;
+    if (auto *line = qobject_cast<DrawnLine *>(object))
+        return new DrawnLineAccessible(line);
+    auto *widget = qobject_cast<QWidget *>(object);
+    auto *area = widget ? qobject_cast<QAbstractScrollArea *>(widget->parentWidget()) : nullptr;
+    if (area && area->viewport() == widget)
+        return new ViewportAccessible(widget);
+    return nullptr;
 }
 
 } // namespace
@@ -52,10 +74,10 @@ void labelBy(QWidget *box, const QString &labelName)
         label->setBuddy(box);
 }
 
-void hideDrawnLines()
+void installReaderInterfaces()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(drawnLineInterface);
+        QAccessible::installFactory(readerInterface);
         return true;
     }();
     Q_UNUSED(installed);

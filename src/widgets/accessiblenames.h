@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology is told about the windows' controls beyond what Qt tells it:
-// text boxes named after their headings, and the drawn lines left out.
+// text boxes named after their headings, the drawn lines left out, one focus per box.
 #pragma once
 
 #include <QString>
@@ -18,7 +18,9 @@ void nameAfter(QWidget *box, const QString &headingName);
 // Makes the label of that name beside the box its buddy: the box is named and labelled by it.
 void labelBy(QWidget *box, const QString &labelName);
 
-// Drawn lines are decoration: a reader passes them by. Called by every drawn line.
-void hideDrawnLines();
+// Drawn lines are decoration a reader passes by, and the viewport of a scrolled text box
+// is part of the box, not a second focused object beside it. Called by every drawn line
+// and every dialog.
+void installReaderInterfaces();
 
 } // namespace accessiblenames

@@ -89,7 +89,7 @@ DrawnLine::DrawnLine(const QString &name, const QColor &colour, QWidget *parent)
 {
     setObjectName(name);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    accessiblenames::hideDrawnLines();
+    accessiblenames::installReaderInterfaces();
 }
 
 void DrawnLine::setEnds(double x1, double y1, double x2, double y2)

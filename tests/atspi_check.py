@@ -1,0 +1,283 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The editor as a screen reader sees it over the accessibility bus: each window's tree
+# against a table of (role, name), every text query at offsets in and out of range on a
+# document with CR LF, NUL and multi-byte characters, and the offsets of the events a key
+# at the end of a 10 MB document sends.
+# Usage: atspi_check.py PROGRAM WORKDIR (on a private session bus with the AT-SPI bus).
+import os
+import random
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+program, workdir = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message, flush=True)
+
+
+def start(document):
+    env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               QT_QPA_PLATFORM="xcb")
+    return subprocess.Popen([program, document], env=env)
+
+
+def application(process):
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == process.pid and app.childCount:
+                return app
+        time.sleep(0.2)
+    raise SystemExit("the program never showed on the accessibility bus")
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def window_named(app, pattern, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and pattern in window.name and showing(window):
+                return window
+        time.sleep(0.2)
+    return None
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=False, capture_output=True)
+
+
+def click(node):
+    x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+def find(window, role, name):
+    for node in walk(window):
+        if node.getRoleName() == role and node.name == name and showing(node):
+            return node
+    return None
+
+
+def check_tree(title, window, table):
+    """Every (role, name) of the table shows in the window; no text box is unnamed or
+    shares its name; no decoration shows; at most one object is focused."""
+    print("\n%s\n| role | name |\n|---|---|" % title)
+    seen = [(n.getRoleName(), n.name) for n in walk(window) if showing(n)]
+    for role, name in table:
+        print("| %s | %s |" % (role, name))
+        if (role, name) not in seen:
+            fail("%s: no %s named %r" % (title, role, name))
+    texts = [name for role, name in seen if role == "text"]
+    if "" in texts:
+        fail("%s: an unnamed text box" % title)
+    if len(set(texts)) != len(texts):
+        fail("%s: text boxes share a name: %r" % (title, texts))
+    if any(role == "separator" for role, _ in seen):
+        fail("%s: a drawn line shows" % title)
+    focused = [n.name for n in walk(window)
+               if n.getState().contains(pyatspi.STATE_FOCUSED) and showing(n)]
+    if len(focused) > 1:
+        fail("%s: more than one focused object: %r" % (title, focused))
+
+
+MAIN_TABLE = [("frame", "HTML Tapestrel 2.0 - "), ("text", "Document")] + [
+    ("push button", name) for name in
+    ["New", "Open", "Save As", "Print", "Copy", "Cut", "Paste", "Bold", "Italic", "Underline",
+     "Heading 1", "Heading 7", "Paragraph Break", "Horizontal Rule", "HyperText", "Graphics",
+     "Anchor", "Insert Address", "Bulleted List", "Numbered List", "Descriptive List", "Help"]]
+
+DIALOGS = [
+    ("HyperText", "HyperText", "Cancel", [
+        ("text", "Enter text to be hyperlinked below:"),
+        ("text", "Enter URL, Anchor, Sound file or External Image to link to:"),
+        ("push button", "OK"), ("push button", "Cancel")]),
+    ("Graphics", "Graphics", "Cancel", [
+        ("text", "Enter path/filename of Inline Image:"),
+        ("text", "Enter ALTernative text to replace image in text browsers:"),
+        ("text", "Enter path/filename of External Image to link to:"),
+        ("text", "Enter URL to link to:"),
+        ("radio button", "Top"), ("radio button", "Middle"), ("radio button", "Bottom (Default)"),
+        ("check box", "Link Graphic to External Image"),
+        ("check box", "Link Graphic to Web Site (URL)")]),
+    ("Anchor", "Anchor", "Cancel", [
+        ("radio button", "Enter Source Anchor Name in the Source Document A"),
+        ("radio button", "Enter Destination Anchor Name in the Destination Document B"),
+        ("text", "Enter Hyperlink text or graphic"),
+        ("text", "Enter Destination Anchor text:"),
+        ("check box", "Hyperlinked Graphic")]),
+    ("Insert Address", "Address", "Cancel", [
+        ("text", "Enter Email Address information here:"),
+        ("push button", "OK"), ("push button", "Cancel")]),
+    ("Bulleted List", "Bulleted List", "Done/Cancel", [("push button", "Done/Cancel")]),
+    ("Numbered List", "Numbered List", "Done/Cancel", [("push button", "Done/Cancel")]),
+    ("Descriptive List", "Descriptive List", "Done/Cancel", [
+        ("text", "Descriptive List Topic:"), ("text", "List Text to follow List Topic:"),
+        ("push button", "Done/Cancel")]),
+]
+
+
+def check_windows(app, main):
+    check_tree("MainForm", main, MAIN_TABLE)
+    for button, caption, close, table in DIALOGS:
+        click(find(main, "push button", button))
+        dialog = window_named(app, caption) if caption != main.name else None
+        if dialog is None or dialog.name != caption:
+            fail("%s: the window did not open" % caption)
+            continue
+        check_tree(caption, dialog, table)
+        if caption == "Descriptive List":
+            for name in ("Descriptive List Topic:", "List Text to follow List Topic:"):
+                box = find(dialog, "text", name)
+                labels = [r.getTarget(0).name for r in box.getRelationSet()
+                          if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+                if not labels or labels[0] != name:
+                    fail("%s: %r is labelled by %r" % (caption, name, labels))
+        click(find(dialog, "push button", close))
+        deadline = time.time() + 30
+        while time.time() < deadline and window_named(app, caption, timeout=0.1) is not None:
+            time.sleep(0.2)
+
+
+def fuzz_text(process, document, expected):
+    """Fires every text query at -1, 0, the end, one past it and a seeded spread; the
+    program answers each and keeps running, and what it says matches the document."""
+    text = document.queryText()
+    count = text.characterCount
+    if count != len(expected):
+        fail("characterCount %d, the document holds %d characters" % (count, len(expected)))
+    rng = random.Random(1729)
+    offsets = [-1, 0, count, count + 1, -2, 2**31 - 1, -2**31]
+    offsets += [rng.randint(-3, count + 3) for _ in range(300)]
+    boundaries = [pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START,
+                  pyatspi.TEXT_BOUNDARY_WORD_END, pyatspi.TEXT_BOUNDARY_SENTENCE_START,
+                  pyatspi.TEXT_BOUNDARY_LINE_START, pyatspi.TEXT_BOUNDARY_LINE_END]
+    queries = 0
+    for offset in offsets:
+        end = min(offset + rng.randint(0, 5), 2**31 - 1)
+        answered = [
+            text.getText(offset, end), text.getText(offset, -1),
+            text.getCharacterAtOffset(offset), text.getCharacterExtents(offset, 0),
+            text.getRangeExtents(offset, min(end, count + 1), 0),
+            text.getOffsetAtPoint(offset, offset, 0), text.getAttributes(offset),
+            text.getNSelections(), text.getSelection(0), text.caretOffset,
+        ]
+        for boundary in boundaries:
+            answered += [text.getTextAtOffset(offset, boundary),
+                         text.getTextBeforeOffset(offset, boundary),
+                         text.getTextAfterOffset(offset, boundary)]
+        queries += len(answered)
+        # A character's text, where the bus can carry it (a string never holds NUL).
+        if 0 <= offset < count and expected[offset] != "\0":
+            got = text.getText(offset, offset + 1)
+            if got != expected[offset]:
+                fail("getText(%d, %d) = %r, expected %r" % (offset, offset + 1, got,
+                                                             expected[offset]))
+        if process.poll() is not None:
+            fail("the program ended after queries at offset %d" % offset)
+            return queries
+    for offset in offsets[:20]:
+        text.setCaretOffset(offset)
+        queries += 1
+        caret = text.caretOffset
+        if caret != max(0, min(offset, count)):
+            fail("caret set to %d stands at %d" % (offset, caret))
+    print("\ntext queries answered: %d on %d characters; the program is running: %s"
+          % (queries, count, process.poll() is None))
+    return queries
+
+
+def events_after_a_key(document, count):
+    """Ctrl+End, then one key: the events carry offsets in characters of the document."""
+    received = []
+
+    def listener(event):
+        if event.source == document:
+            received.append((event.type, event.detail1, event.detail2, event.any_data))
+
+    types = ["object:text-changed:insert", "object:text-caret-moved"]
+    pyatspi.Registry.registerEventListener(listener, *types)
+    loop = GLib.MainLoop()
+    click(document)
+    GLib.timeout_add(1500, lambda: xdotool("key", "ctrl+End") and False)
+    GLib.timeout_add(4000, lambda: xdotool("type", "x") and False)
+    GLib.timeout_add(9000, lambda: loop.quit() and False)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(listener, *types)
+    print("\nevents after Ctrl+End and a key in %d characters:" % count)
+    for event in received:
+        print("  %s %d %d %r" % event)
+    inserted = [e for e in received if e[0] == "object:text-changed:insert"]
+    if [(e[1], e[2], e[3]) for e in inserted] != [(count, 1, "x")]:
+        fail("insert events %r, expected one at %d" % (inserted, count))
+    carets = [e[1] for e in received if e[0] == "object:text-caret-moved"]
+    if not carets or carets[-1] != count + 1 or count not in carets:
+        fail("caret events %r, expected %d then %d" % (carets, count, count + 1))
+
+
+def run():
+    mixed = os.path.join(workdir, "mixed.htm")
+    content = "<P>gr\u00fc\u00df dich\r\n\u20ac 5\r\n\0\0 x\ry\n\U0001F600 end\r\n"
+    with open(mixed, "wb") as f:
+        f.write(content.encode("utf-8"))
+    process = start(mixed)
+    try:
+        app = application(process)
+        main = window_named(app, "HTML Tapestrel 2.0")
+        xdotool("search", "--sync", "--pid", str(process.pid), "--name", "HTML Tapestrel",
+                "windowactivate", "--sync")
+        document = find(main, "text", "Document")
+        MAIN_TABLE[0] = ("frame", "HTML Tapestrel 2.0 - " + mixed)
+        fuzz_text(process, document, content)
+        check_windows(app, main)
+        if process.poll() is not None:
+            fail("the program ended")
+    finally:
+        process.kill()
+        process.wait()
+
+    large = os.path.join(workdir, "large.htm")
+    line = "<P>Zeile mit \u00e4 und \u20ac, ganz gew\u00f6hnlich.\r\n"
+    lines = 10 * 1024 * 1024 // len(line.encode("utf-8")) + 1
+    with open(large, "wb") as f:
+        f.write((line * lines).encode("utf-8"))
+    process = start(large)
+    try:
+        app = application(process)
+        main = window_named(app, "HTML Tapestrel 2.0", timeout=120)
+        xdotool("search", "--sync", "--pid", str(process.pid), "--name", "HTML Tapestrel",
+                "windowactivate", "--sync")
+        document = find(main, "text", "Document")
+        deadline = time.time() + 120
+        while time.time() < deadline and document.queryText().characterCount < len(line) * lines:
+            time.sleep(0.5)
+        events_after_a_key(document, len(line) * lines)
+    finally:
+        process.kill()
+        process.wait()
+    print("\n%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+sys.exit(run())
