@@ -6,4 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+QT_QPA_PLATFORM=offscreen build/bench/tapestrel_reader_bench
+echo
 exec build/bench/tapestrel_bench "$@"
