@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QWindow>
 
 #include <chrono>
 #include <condition_variable>
@@ -191,6 +192,8 @@ private slots:
     void openTakesEveryByteUnchanged_data();
     void openTakesEveryByteUnchanged();
     void openOfTheNamedFileDoesNothing();
+    void captionShowsThePathExactly_data();
+    void captionShowsThePathExactly();
     void openFailures_data();
     void openFailures();
     void openOfUnreadableFileChangesNothing();
@@ -569,6 +572,34 @@ void DocumentsTest::openTakesEveryByteUnchanged()
     QCOMPARE(e.caption(), prefix + file);
     QCOMPARE(e.focus(), &e.text());
     QVERIFY(e.platform.messages.isEmpty());
+}
+
+void DocumentsTest::captionShowsThePathExactly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("[*] inside") << "page[*].htm";
+    QTest::newRow("[*] twice running") << "[*][*].htm";
+    QTest::newRow("[*] three times running") << "a[*][*][*]";
+    QTest::newRow("brackets and a star apart") << "[x]*.htm";
+}
+
+// What the window manager is given as the title is the prefix and the path as opened; the
+// toolkit's "[*]" mark for a modified window takes nothing out of it.
+void DocumentsTest::captionShowsThePathExactly()
+{
+    QFETCH(QString, name);
+    const QString file = path(name);
+    QVERIFY(writeFile(file, "<P>x"));
+    Editor e;
+    e.open(file);
+    QCOMPARE(e.text().wholeText(), QByteArray("<P>x"));
+    QVERIFY(e.window.windowHandle());
+    QCOMPARE(e.window.windowHandle()->title(), prefix + file);
+    // And it is still the same file: opening it again reads nothing over the edits.
+    e.edit("edited");
+    e.open(file);
+    QCOMPARE(e.text().wholeText(), QByteArray("<P>xedited"));
+    QCOMPARE(e.window.windowHandle()->title(), prefix + file);
 }
 
 void DocumentsTest::openOfTheNamedFileDoesNothing()

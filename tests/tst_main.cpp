@@ -335,6 +335,13 @@ void MainFormTest::statusHints()
     m_form->label1()->setText(QStringLiteral("previous"));
     QTest::mouseMove(w, at);
     QTRY_COMPARE(m_form->label1()->text(), hint);
+    // The whole hint shows in the narrow label, never cut at its right edge.
+    QLabel *label = m_form->label1();
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px for %2 px at %3 pt")
+                            .arg(label->fontMetrics().horizontalAdvance(label->text()))
+                            .arg(label->contentsRect().width())
+                            .arg(label->font().pointSizeF())));
 }
 
 void MainFormTest::pointerOverText1TakesTheFocusWithoutAClick()

@@ -30,7 +30,11 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
 void DocumentFiles::setCurrentFile(const QString &name)
 {
     m_currentFile = name;
-    m_window->setWindowTitle(captionFor(name));
+    // The window title takes "[*]" for a modified mark and drops it; doubled, it shows as
+    // written, so a path holding it is shown exactly.
+    QString title = captionFor(name);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    m_window->setWindowTitle(title);
 }
 
 void DocumentFiles::focusBuffer()

@@ -9,6 +9,7 @@
 #include "main/mainlayout.h"
 #include "main/textmenu.h"
 #include "platform/platform.h"
+#include "widgets/textfit.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
 
@@ -138,10 +139,7 @@ void MainWindow::buildControls()
 
     m_label1 = new QLabel(m_surface);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    QFont hintFont(QStringLiteral("MS Sans Serif"));
-    hintFont.setPointSizeF(8.25);
-    hintFont.setBold(false);
-    m_label1->setFont(hintFont);
+    setHint(QString());
     paintGrey(m_label1);
     // Moving over the label leaves the hint as it is.
     m_label1->setMouseTracking(true);
@@ -191,6 +189,11 @@ void MainWindow::applyLayout(double W, double H)
 void MainWindow::setHint(const QString &hint)
 {
     m_label1->setText(hint);
+    // The label is narrow; a long hint gets a smaller face rather than losing its end.
+    QFont hintFont(QStringLiteral("MS Sans Serif"));
+    hintFont.setPointSizeF(8.25);
+    hintFont.setBold(false);
+    textfit::fitLabel(m_label1, hintFont);
 }
 
 void MainWindow::buildCommands()

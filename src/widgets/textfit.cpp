@@ -93,4 +93,14 @@ void shrinkToFit(QWidget *window)
     }
 }
 
+void fitLabel(QLabel *label, const QFont &base)
+{
+    QFont font = base;
+    label->setFont(font);
+    while (!labelFits(label) && font.pointSizeF() - step >= smallestPoints) {
+        font.setPointSizeF(font.pointSizeF() - step);
+        label->setFont(font);
+    }
+}
+
 } // namespace textfit

@@ -3,6 +3,8 @@
 // in twips, so where the platform's font is too wide for them the font is made smaller.
 #pragma once
 
+class QFont;
+class QLabel;
 class QWidget;
 
 namespace textfit {
@@ -15,5 +17,9 @@ bool fits(const QWidget *window);
 // fit, at most to a readable floor; a label that still overflows then gets a smaller font
 // of its own.
 void shrinkToFit(QWidget *window);
+
+// Gives a one-line label the base font, made smaller where its text would not fit its
+// width, at most to the readable floor.
+void fitLabel(QLabel *label, const QFont &base);
 
 } // namespace textfit
