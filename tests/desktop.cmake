@@ -9,7 +9,8 @@ target_compile_definitions(tst_desktop_commandline PRIVATE
 # cmake --install into a temporary prefix: every file where the conventions put it, and
 # both validators content with it.
 add_test(NAME desktop_install
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_install.sh ${PROJECT_BINARY_DIR})
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_install.sh ${PROJECT_BINARY_DIR}
+        ${PROJECT_SOURCE_DIR})
 # Only as root: the Debian package installs with apt-get, starts, and is removed again.
 add_test(NAME desktop_deb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_deb.sh ${PROJECT_BINARY_DIR})

@@ -348,8 +348,9 @@ bool copyContent(int from, int to, qint64 size)
 // would clear the set-id bits.
 void keepOwnerAndMode(int fd, const struct stat &old)
 {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Neither may be given: the new file keeps this user's own.
+    }
     ::fchmod(fd, old.st_mode & 07777);
 }
 
@@ -437,7 +438,9 @@ bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &
         const int err = errno;
         if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
             // Give back what a partial reservation took beyond the end.
-            (void)::ftruncate(fd, off_t(oldSize));
+            if (::ftruncate(fd, off_t(oldSize)) != 0) {
+                // The reservation's error is the one to report.
+            }
             return failWith(error, err);
         }
     }
