@@ -9,3 +9,5 @@ tapestrel_add_test(tst_largefiles tst_largefiles.cpp)
 tapestrel_add_test(tst_recovery tst_recovery.cpp)
 add_dependencies(tst_recovery tapestrel)
 target_compile_definitions(tst_recovery PRIVATE TAPESTREL_BINARY="$<TARGET_FILE:tapestrel>")
+# Undo right after New, Open, a drop or Close brings the replaced document back.
+tapestrel_add_test(tst_discardundo tst_discardundo.cpp)

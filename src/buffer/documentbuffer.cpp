@@ -89,6 +89,8 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     // Before anything that reports to assistive technology, which asks for the interface.
     m_accessibility = new TextAccessibility(this);
     setObjectName(QStringLiteral("Text1"));
+    // A document put aside for Undo is kept only until the one shown changes.
+    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { forgetKept(); });
     setAccessibleName(QStringLiteral("Document"));
 
     SendScintilla(SCI_SETPOSITIONCACHE, 262144UL);
@@ -132,6 +134,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
 
 DocumentBuffer::~DocumentBuffer()
 {
+    forgetKept();
     QAccessible::removeActivationObserver(this);
 }
 
@@ -277,6 +280,7 @@ bool DocumentBuffer::setWholeText(const QByteArray &bytes)
 void DocumentBuffer::adopt(DocumentLoader::Result &result)
 {
     Q_ASSERT(result.document);
+    forgetKept();
     m_accessibility->documentAboutToBeReplaced();
     // The view takes its own reference; the loader's goes, so the old document and, later,
     // this one are freed when the view lets go of them.
@@ -286,25 +290,7 @@ void DocumentBuffer::adopt(DocumentLoader::Result &result)
     // Line-end mode, character set and colouring belong to the document, not the view.
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(result.utf8 ? SC_CP_UTF8 : 0));
-    if (HtmlColouring::suits(result.size) && lexer() == m_colouring) {
-        // The view's colours stay; the new document only needs the lexer itself, and then
-        // colours lazily what is shown instead of all of it at once.
-        SendScintilla(SCI_SETLEXERLANGUAGE, uintptr_t(0), m_colouring->lexer());
-        // The component has nine keyword sets; the lexer numbers them from 1.
-        for (int set = 0; set < 9; ++set) {
-            const char *words = m_colouring->keywords(set + 1);
-            SendScintilla(SCI_SETKEYWORDS, uintptr_t(set), words ? words : "");
-        }
-        m_colouring->refreshProperties();
-        SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    } else {
-        applyColouring(result.size);
-    }
-    // A document with a very long line is coloured here instead of by the lexer, in
-    // pieces the text box measures once (see linecolouring.h).
-    m_longLines = isColoured() && linecolouring::hasLongLine(textView());
-    if (m_longLines)
-        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
+    colourDocument(result.size);
     // A loaded document comes without undo collection.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -318,6 +304,122 @@ void DocumentBuffer::adopt(DocumentLoader::Result &result)
     // new document's lines, not from the widest line of the one before.
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     m_accessibility->documentReplaced();
+}
+
+void DocumentBuffer::colourDocument(qint64 documentSize)
+{
+    if (HtmlColouring::suits(documentSize) && lexer() == m_colouring) {
+        // The view's colours stay; the new document only needs the lexer itself, and then
+        // colours lazily what is shown instead of all of it at once.
+        SendScintilla(SCI_SETLEXERLANGUAGE, uintptr_t(0), m_colouring->lexer());
+        // The component has nine keyword sets; the lexer numbers them from 1.
+        for (int set = 0; set < 9; ++set) {
+            const char *words = m_colouring->keywords(set + 1);
+            SendScintilla(SCI_SETKEYWORDS, uintptr_t(set), words ? words : "");
+        }
+        m_colouring->refreshProperties();
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
+    } else {
+        applyColouring(documentSize);
+    }
+    // A document with a very long line is coloured here instead of by the lexer, in
+    // pieces the text box measures once (see linecolouring.h).
+    m_longLines = isColoured() && linecolouring::hasLongLine(textView());
+    if (m_longLines)
+        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
+}
+
+bool DocumentBuffer::setWholeTextKeepingPrevious(const QByteArray &bytes,
+                                                 const QString &previousLabel, const QString &label)
+{
+    DocumentLoader::Result loaded = DocumentLoader::loadBytes(*this, bytes);
+    if (loaded.status != DocumentLoader::Status::Loaded)
+        return false;
+    adoptKeepingPrevious(loaded, previousLabel, label);
+    return true;
+}
+
+void DocumentBuffer::adoptKeepingPrevious(DocumentLoader::Result &result,
+                                          const QString &previousLabel, const QString &label)
+{
+    const Kept previous = keepShown(previousLabel);
+    adopt(result);
+    m_kept = previous;
+    m_keptFor = KeptFor::Undo;
+    m_shownLabel = label;
+}
+
+DocumentBuffer::Kept DocumentBuffer::keepShown(const QString &label) const
+{
+    Kept kept;
+    kept.document = reinterpret_cast<void *>(SendScintilla(SCI_GETDOCPOINTER));
+    // A reference of its own keeps the document alive once the view lets go of it.
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, kept.document);
+    kept.label = label;
+    kept.anchor = SendScintilla(SCI_GETANCHOR);
+    kept.caret = SendScintilla(SCI_GETCURRENTPOS);
+    kept.firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    kept.xOffset = SendScintilla(SCI_GETXOFFSET);
+    return kept;
+}
+
+void DocumentBuffer::showKept()
+{
+    const Kept shown = keepShown(m_shownLabel);
+    const Kept wanted = std::exchange(m_kept, shown);
+    m_accessibility->documentAboutToBeReplaced();
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, wanted.document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, wanted.document);
+    // The document keeps its own line-end mode and character set.
+    colourDocument(length());
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(wanted.anchor), wanted.caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(wanted.firstLine));
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(wanted.xOffset));
+    // From here the first change to the document shown forgets the other one.
+    SendScintilla(SCI_SETSAVEPOINT);
+    m_accessibility->documentReplaced();
+    m_shownLabel = wanted.label;
+    emit documentRestored(wanted.label);
+}
+
+void DocumentBuffer::forgetKept()
+{
+    if (m_kept.document)
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_kept.document);
+    m_kept = Kept();
+    m_keptFor = KeptFor::Nothing;
+}
+
+bool DocumentBuffer::isUndoAvailable() const
+{
+    return m_keptFor == KeptFor::Undo || QsciScintilla::isUndoAvailable();
+}
+
+bool DocumentBuffer::isRedoAvailable() const
+{
+    return m_keptFor == KeptFor::Redo || QsciScintilla::isRedoAvailable();
+}
+
+void DocumentBuffer::undo()
+{
+    // Right after a replacement the new document has no edits of its own to undo.
+    if (m_keptFor == KeptFor::Undo && !QsciScintilla::isUndoAvailable()) {
+        showKept();
+        m_keptFor = KeptFor::Redo;
+        return;
+    }
+    QsciScintilla::undo();
+}
+
+void DocumentBuffer::redo()
+{
+    if (m_keptFor == KeptFor::Redo) {
+        showKept();
+        m_keptFor = KeptFor::Undo;
+        return;
+    }
+    QsciScintilla::redo();
 }
 
 bool DocumentBuffer::isUtf8() const
@@ -475,6 +577,18 @@ QMimeData *DocumentBuffer::toMimeData(const QByteArray &text, bool rectangular) 
 
 void DocumentBuffer::keyPressEvent(QKeyEvent *e)
 {
+    // Undo and Redo go through undo() and redo(), which also reach a replaced document.
+    if (e->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (e->matches(QKeySequence::Redo) ||
+        e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+        e->keyCombination() ==
+            QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+        redo();
+        return;
+    }
     if (e->matches(QKeySequence::Cut)) {
         emit cutRequested();
         return;

@@ -47,6 +47,22 @@ public:
     // freed. Takes the document out of result. Clears the undo history.
     void adopt(DocumentLoader::Result &result);
 
+    // Replacing the whole document this way keeps the document it replaces, with its
+    // caret, scroll place and undo history, until the new one is changed: Undo shows the
+    // kept one again and Redo the new one, each time giving its label (the name the
+    // caption shows) to documentRestored. One level: a further replacement forgets it.
+    bool setWholeTextKeepingPrevious(const QByteArray &bytes, const QString &previousLabel,
+                                     const QString &label);
+    void adoptKeepingPrevious(DocumentLoader::Result &result, const QString &previousLabel,
+                              const QString &label);
+
+    // Undo and Redo reach back to a replaced document as well. These hide the component's
+    // own availability tests, which know only the text's edits.
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+    void undo() override;
+    void redo() override;
+
     // True when the document is shown as UTF-8, false in the single-byte mode.
     bool isUtf8() const;
     // Converts between the buffer's bytes and display text in its current mode.
@@ -78,6 +94,8 @@ signals:
     // An action of the text box ran out of memory and was given up; the document is as it
     // was before it.
     void memoryRanOut();
+    // Undo or Redo brought back a whole document that another had replaced.
+    void documentRestored(const QString &label);
 
 protected:
     bool event(QEvent *e) override;
@@ -106,6 +124,25 @@ private:
     void applyFont();
     void applyColouring(qint64 documentSize);
     void colourLongLines(int position);
+    // Sets up the colouring of the document just shown, by its size.
+    void colourDocument(qint64 documentSize);
+
+    // A document put aside by a whole-document replacement, and where the view stood in it.
+    struct Kept {
+        void *document = nullptr;
+        QString label;
+        long anchor = 0;
+        long caret = 0;
+        long firstLine = 0;
+        long xOffset = 0;
+    };
+    enum class KeptFor { Nothing, Undo, Redo };
+    Kept keepShown(const QString &label) const;
+    void showKept();
+    void forgetKept();
+    Kept m_kept;
+    KeptFor m_keptFor = KeptFor::Nothing;
+    QString m_shownLabel;
     double m_fontSize = 9.75;
     HtmlColouring *m_colouring = nullptr;
     bool m_accessibleText = false;

@@ -25,6 +25,9 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
       m_dialog(new FileDialogSettings(window))
 {
     setObjectName(QStringLiteral("DocumentFiles"));
+    // Undo right after New, Open, a drop or Close brings back the document they replaced,
+    // and its name with it; Redo the other way round.
+    connect(buffer, &DocumentBuffer::documentRestored, this, &DocumentFiles::setCurrentFile);
 }
 
 void DocumentFiles::setCurrentFile(const QString &name)
@@ -73,7 +76,7 @@ bool DocumentFiles::writeDocument(const QString &path)
 
 void DocumentFiles::newDocument()
 {
-    m_buffer->setWholeText(QByteArray());
+    m_buffer->setWholeTextKeepingPrevious(QByteArray(), currentFileName(), untitled());
     setCurrentFile(untitled());
     focusBuffer();
 }
@@ -137,7 +140,7 @@ void DocumentFiles::readPath(const QString &path)
         openError();
         return;
     }
-    m_buffer->adopt(loaded);
+    m_buffer->adoptKeepingPrevious(loaded, currentFileName(), path);
     // Only now, with the text in place, does the caption name the new file.
     setCurrentFile(path);
     focusBuffer();
