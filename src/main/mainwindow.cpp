@@ -82,17 +82,17 @@ MainWindow::MainWindow(Platform &platform, QWidget *parent)
     paintGrey(this);
 
     buildControls();
-    m_files = new DocumentFiles(this, m_text1, platform);
+    m_files = new DocumentFiles(this, m_text, platform);
     buildCommands();
-    textmenu::install(this, *m_text1, platform);
-    new FileDrop(this, m_text1->viewport(),
+    textmenu::install(this, *m_text, platform);
+    new FileDrop(this, m_text->viewport(),
                  [this](const QString &path) { m_files->openPath(path); });
 
     const QSize screen = platform.screenSizeTwips();
     applyLayout(screen.width(), screen.height());
     // The last step of the load: the caption of an untitled document.
     m_files->setCurrentFile(DocumentFiles::untitled());
-    m_text1->setFocus(Qt::OtherFocusReason);
+    m_text->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::buildControls()
@@ -104,10 +104,10 @@ void MainWindow::buildControls()
     paintGrey(m_surface);
     setCentralWidget(m_surface);
 
-    m_text1 = new DocumentBuffer(m_surface);
-    connect(m_text1, &DocumentBuffer::pointerMoved, this, [this] {
+    m_text = new DocumentBuffer(m_surface);
+    connect(m_text, &DocumentBuffer::pointerMoved, this, [this] {
         setHint(QString());
-        m_text1->setFocus(Qt::MouseFocusReason);
+        m_text->setFocus(Qt::MouseFocusReason);
     });
 
     auto *panel = new Panel3D(QStringLiteral("Panel3D1"), m_surface);
@@ -137,13 +137,13 @@ void MainWindow::buildControls()
         tabOrder[entry->tabIndex] = b;
     }
 
-    m_label1 = new QLabel(m_surface);
-    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_hint = new QLabel(m_surface);
+    m_hint->setObjectName(QStringLiteral("Label1"));
     setHint(QString());
-    paintGrey(m_label1);
+    paintGrey(m_hint);
     // Moving over the label leaves the hint as it is.
-    m_label1->setMouseTracking(true);
-    m_label1->installEventFilter(this);
+    m_hint->setMouseTracking(true);
+    m_hint->installEventFilter(this);
 
     const struct {
         const char *name;
@@ -154,7 +154,7 @@ void MainWindow::buildControls()
         new DrawnLine(QString::fromLatin1(line.name),
                       line.dark ? colours::darkGrey() : colours::white(), m_surface);
 
-    QWidget *previous = m_text1;
+    QWidget *previous = m_text;
     for (const auto &[index, next] : tabOrder) {
         setTabOrder(previous, next);
         previous = next;
@@ -188,12 +188,12 @@ void MainWindow::applyLayout(double W, double H)
 
 void MainWindow::setHint(const QString &hint)
 {
-    m_label1->setText(hint);
+    m_hint->setText(hint);
     // The label is narrow; a long hint gets a smaller face rather than losing its end.
     QFont hintFont(QStringLiteral("MS Sans Serif"));
     hintFont.setPointSizeF(8.25);
     hintFont.setBold(false);
-    textfit::fitLabel(m_label1, hintFont);
+    textfit::fitLabel(m_hint, hintFont);
 }
 
 void MainWindow::buildCommands()
@@ -236,7 +236,7 @@ void MainWindow::buildCommands()
         connect(a, &QAction::triggered, this, [this, row] {
             row->run(*this);
             if (row->focus == FocusAfter::Text1)
-                m_text1->setFocus(Qt::OtherFocusReason);
+                m_text->setFocus(Qt::OtherFocusReason);
         });
         if (command.menu)
             menuAt(QString::fromLatin1(command.menu))->addAction(a);
@@ -247,11 +247,11 @@ void MainWindow::buildCommands()
                     &QPushButton::clicked, a, &QAction::trigger);
         // The text box's own keys for it (Shift+Del, Ctrl+Ins, ...) trigger it as well.
         if (command.textKeys)
-            connect(m_text1, command.textKeys, a, &QAction::trigger);
+            connect(m_text, command.textKeys, a, &QAction::trigger);
         m_actions.insert(row, a);
     }
     // An action of the text box that ran out of memory says so.
-    connect(m_text1, &DocumentBuffer::memoryRanOut, this,
+    connect(m_text, &DocumentBuffer::memoryRanOut, this,
             [this] { commands::outOfMemory(m_platform, this); });
 }
 
@@ -281,7 +281,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
         if (watched == m_surface)
             setHint(QString());
         // Over the hint label itself nothing changes.
-        return watched == m_label1 || watched == m_surface ? (e->accept(), true)
+        return watched == m_hint || watched == m_surface ? (e->accept(), true)
                                                            : QMainWindow::eventFilter(watched, e);
     }
     return QMainWindow::eventFilter(watched, e);

@@ -21,8 +21,8 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(Platform &platform, QWidget *parent = nullptr);
 
-    DocumentBuffer *text1() const { return m_text1; }
-    QLabel *label1() const { return m_label1; }
+    DocumentBuffer *text1() const { return m_text; }
+    QLabel *label1() const { return m_hint; }
     DocumentFiles *files() const { return m_files; }
     Platform &platform() const { return m_platform; }
 
@@ -47,8 +47,8 @@ private:
 
     Platform &m_platform;
     QWidget *m_surface = nullptr;
-    DocumentBuffer *m_text1 = nullptr;
-    QLabel *m_label1 = nullptr;
+    DocumentBuffer *m_text = nullptr;
+    QLabel *m_hint = nullptr;
     Panel3D *m_panel = nullptr;
     DocumentFiles *m_files = nullptr;
     QHash<const Command *, QAction *> m_actions;
