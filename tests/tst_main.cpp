@@ -28,6 +28,9 @@
 
 namespace {
 
+// The ways the user reaches a command.
+enum class Way { MenuItem, Button, ContextMenu, Shortcut };
+
 const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
 
 // Every item of the menu bar in order: path of item names, caption, shortcut.
@@ -762,26 +765,29 @@ void MainFormTest::helpButtonDoesNothing()
 void MainFormTest::everyWayToACommandTriggersItsOneAction_data()
 {
     QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("via");
+    QTest::addColumn<Way>("way");
 
     const auto table = commandTable();
     for (int i = 0; i < int(table.size()); ++i) {
         const Command &c = table[i];
         if (c.menu)
-            QTest::addRow("%s from the menu", c.name) << i << "menu";
+            QTest::addRow("%s from the menu", c.name) << i << Way::MenuItem;
         if (c.button.name)
-            QTest::addRow("%s from %s", c.name, c.button.name) << i << "button";
+            QTest::addRow("%s from %s", c.name, c.button.name) << i << Way::Button;
         if (c.context.group != ContextGroup::None)
-            QTest::addRow("%s from the text box's menu", c.name) << i << "context menu";
+            QTest::addRow("%s from the text box's menu", c.name) << i << Way::ContextMenu;
+        if (c.shortcut)
+            QTest::addRow("%s by %s in Text1", c.name, c.shortcut) << i << Way::Shortcut;
     }
 }
 
-// The menu item, the button and the context menu entry of a command all trigger the one
-// QAction the window made for it, and nothing else; the focus goes where its row says.
+// The menu item, the button, the context menu entry and the shortcut of a command all
+// trigger the one QAction the window made for it, and nothing else; the focus goes where
+// its row says.
 void MainFormTest::everyWayToACommandTriggersItsOneAction()
 {
     QFETCH(int, row);
-    QFETCH(QString, via);
+    QFETCH(Way, way);
     const Command &command = commandTable()[row];
 
     showAndActivate();
@@ -807,7 +813,8 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
         }
 
     std::function<void()> run;
-    if (via == QLatin1String("menu")) {
+    switch (way) {
+    case Way::MenuItem: {
         // Down the menu bar by the names of the menus, to the item of the command's name.
         QList<QAction *> items = m_form->menuBar()->actions();
         QAction *found = nullptr;
@@ -824,12 +831,16 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
         }
         QCOMPARE(found, expected);
         run = [found] { found->trigger(); };
-    } else if (via == QLatin1String("button")) {
+        break;
+    }
+    case Way::Button: {
         auto *button = m_form->findChild<PictureButton *>(QString::fromLatin1(command.button.name));
         QVERIFY(button);
         before = button; // a click gives the button the focus
         run = [button] { QTest::mouseClick(button, Qt::LeftButton); };
-    } else {
+        break;
+    }
+    case Way::ContextMenu: {
         std::shared_ptr<QMenu> menu(textmenu::create(m_form, *m_form->text1(), *m_platform));
         QAction *entry =
             menu->findChild<QAction *>(QStringLiteral("Text1") + QLatin1String(command.name));
@@ -838,6 +849,17 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
         QVERIFY2(entry->text().startsWith(QString::fromUtf8(command.context.caption) + '\t'),
                  qPrintable(entry->text()));
         run = [menu, entry] { entry->trigger(); };
+        break;
+    }
+    case Way::Shortcut: {
+        const QKeySequence keys(QString::fromLatin1(command.shortcut));
+        QCOMPARE(expected->shortcut(), keys);
+        DocumentBuffer *text = m_form->text1();
+        text->setFocus(Qt::OtherFocusReason);
+        before = text;
+        run = [text, keys] { QTest::keyClick(text, keys[0].key(), keys[0].keyboardModifiers()); };
+        break;
+    }
     }
     // A dialog the command shows is closed again straight away.
     testutil::withModal(run, [](QWidget *) {});
