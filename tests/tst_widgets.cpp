@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <functional>
@@ -162,6 +163,8 @@ private slots:
     void everyTextIsReadableUnderTheDesktopPalette_data();
     void everyTextIsReadableUnderTheDesktopPalette();
     void greyPaletteGivesEveryWindowTheSameColours();
+    void dialogBoxKeysThatMustChangeNothing_data();
+    void dialogBoxKeysThatMustChangeNothing();
 
 private:
     QPalette m_original;
@@ -216,6 +219,64 @@ void WidgetsTest::greyPaletteGivesEveryWindowTheSameColours()
     }
     QCOMPARE(main.menuBar()->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     QCOMPARE(main.menuBar()->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+void WidgetsTest::dialogBoxKeysThatMustChangeNothing_data()
+{
+    QTest::addColumn<int>("window"); // index into windows()
+    for (std::size_t i = 1; i < windows().size(); ++i)
+        QTest::addRow("%s", windows()[i].first) << int(i);
+}
+
+// In every text box of every dialog: Insert never turns typing into overwriting, and the
+// zoom keys and Ctrl+wheel neither change the text nor the box's font.
+void WidgetsTest::dialogBoxKeysThatMustChangeNothing()
+{
+    QFETCH(int, window);
+    FakePlatform platform;
+    MainWindow main(platform);
+    std::unique_ptr<QWidget> shown = windows()[std::size_t(window)].second(main, platform);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+
+    QList<QWidget *> boxes;
+    for (QLineEdit *e : shown->findChildren<QLineEdit *>())
+        boxes << e;
+    for (QPlainTextEdit *e : shown->findChildren<QPlainTextEdit *>())
+        boxes << e;
+    for (QWidget *box : std::as_const(boxes)) {
+        if (!box->isEnabled())
+            continue;
+        auto *line = qobject_cast<QLineEdit *>(box);
+        auto *plain = qobject_cast<QPlainTextEdit *>(box);
+        const auto text = [&] { return line ? line->text() : plain->toPlainText(); };
+        if (line) {
+            line->setText(QStringLiteral("ab"));
+            line->setCursorPosition(1);
+        } else {
+            plain->setPlainText(QStringLiteral("ab"));
+            QTextCursor c = plain->textCursor();
+            c.setPosition(1);
+            plain->setTextCursor(c);
+        }
+        box->setFocus();
+        const qreal points = box->font().pointSizeF();
+        const QByteArray name = box->objectName().toUtf8();
+
+        QTest::keyClick(box, Qt::Key_Insert);
+        QTest::keyClick(box, Qt::Key_X);
+        QVERIFY2(text() == QStringLiteral("axb"), name.constData());
+
+        for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus})
+            QTest::keyClick(box, key, Qt::ControlModifier);
+        QWidget *surface = plain ? plain->viewport() : box;
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, surface->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &wheel);
+        QVERIFY2(text() == QStringLiteral("axb"), name.constData());
+        QVERIFY2(box->font().pointSizeF() == points, name.constData());
+    }
 }
 
 QTEST_MAIN(WidgetsTest)
