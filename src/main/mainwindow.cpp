@@ -282,7 +282,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
             setHint(QString());
         // Over the hint label itself nothing changes.
         return watched == m_hint || watched == m_surface ? (e->accept(), true)
-                                                           : QMainWindow::eventFilter(watched, e);
+                                                         : QMainWindow::eventFilter(watched, e);
     }
     return QMainWindow::eventFilter(watched, e);
 }
