@@ -2,6 +2,8 @@
 # The main window, its layout, the document buffer, and the real program under Xvfb.
 tapestrel_add_test(tst_main_layout tst_main_layout.cpp)
 tapestrel_add_test(tst_main tst_main.cpp)
+# The tools outside the designed menus: context menu, keys, Help.
+tapestrel_add_test(tst_main_tools tst_main_tools.cpp)
 tapestrel_add_test(tst_buffer tst_buffer.cpp)
 # What a screen reader reads of the document buffer and the events it is sent.
 tapestrel_add_test(tst_buffer_accessible tst_buffer_accessible.cpp accessibilityon.h)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -84,6 +85,15 @@ QByteArray Preview::withBase(QByteArrayView text, const QString &folder)
     if (at < 0)
         at = lower.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     return page.insert(at, base);
+}
+
+void Preview::showFor(QWidget *window, DocumentBuffer *buffer, Platform &platform,
+                      const QString &documentPath)
+{
+    auto *preview = window->findChild<Preview *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!preview)
+        preview = new Preview(window, buffer, platform);
+    preview->show(documentPath);
 }
 
 void Preview::show(const QString &documentPath)

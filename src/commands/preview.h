@@ -21,6 +21,10 @@ public:
     // The copy goes with the window.
     ~Preview() override;
 
+    // The preview of the main window, made on first use, shown for documentPath.
+    static void showFor(QWidget *window, DocumentBuffer *buffer, Platform &platform,
+                        const QString &documentPath);
+
     // Shows the text in the browser; documentPath is the file the document came from,
     // empty for a document never saved or opened. Says so when it cannot.
     void show(const QString &documentPath);

@@ -4,7 +4,11 @@
 #include "about/aboutbox.h"
 #include "about/helpwindow.h"
 #include "buffer/documentbuffer.h"
+#include "commands/checkwindow.h"
 #include "commands/editcommands.h"
+#include "commands/findwindow.h"
+#include "commands/gotolinedialog.h"
+#include "commands/preview.h"
 #include "dialogs/addressdialog.h"
 #include "dialogs/anchordialog.h"
 #include "dialogs/graphicdialog.h"
@@ -191,6 +195,33 @@ const Command rows[] = {
      [](MainWindow &w) { commands::insertFixed(*w.text1(), "<HR>\r\n"); }, F::Text1,
      rowButton("Command3D15", "rule", rulePicture, "Horizontal Rule", 8400, 615, 15),
      notInContextMenu},
+    // Reached from the text box's context menu and a shortcut only.
+    {"Find", nullptr, nullptr, "Ctrl+F",
+     [](MainWindow &w) { FindWindow::showFor(&w, w.text1(), FindWindow::Mode::Find); },
+     F::ByCommand, noButton, {ContextGroup::Tools, "&Find...", ContextEnabled::Always}},
+    {"FindNext", nullptr, nullptr, "F3",
+     [](MainWindow &w) { FindWindow::findAgain(&w, w.text1(), false); }, F::Unchanged, noButton,
+     {ContextGroup::Tools, "Find &Next", ContextEnabled::Always}},
+    {"FindPrevious", nullptr, nullptr, "Shift+F3",
+     [](MainWindow &w) { FindWindow::findAgain(&w, w.text1(), true); }, F::Unchanged, noButton,
+     {ContextGroup::Tools, "Find Pre&vious", ContextEnabled::Always}},
+    {"Replace", nullptr, nullptr, "Ctrl+H",
+     [](MainWindow &w) { FindWindow::showFor(&w, w.text1(), FindWindow::Mode::Replace); },
+     F::ByCommand, noButton, {ContextGroup::Tools, "R&eplace...", ContextEnabled::Always}},
+    {"GoToLine", nullptr, nullptr, "Ctrl+G",
+     [](MainWindow &w) { GoToLineDialog::run(w.text1(), &w); }, F::ByCommand, noButton,
+     {ContextGroup::Tools, "&Go to Line...", ContextEnabled::Always}},
+    {"CheckHtml", nullptr, nullptr, "F7",
+     [](MainWindow &w) { CheckWindow::runFor(&w, w.text1()); }, F::ByCommand, noButton,
+     {ContextGroup::Tools, "Check &HTML", ContextEnabled::Always}},
+    {"Preview", nullptr, nullptr, "F12",
+     [](MainWindow &w) {
+         const QString name = w.files()->currentFileName();
+         Preview::showFor(&w, w.text1(), w.platform(),
+                          name == DocumentFiles::untitled() ? QString() : name);
+     },
+     F::Unchanged, noButton, {ContextGroup::Tools, "Previe&w in Browser", ContextEnabled::Always}},
+
     // The panel's Help button shows its hint and does nothing when clicked.
     {"HelpButton", nullptr, nullptr, nullptr, nullptr, F::Unchanged,
      panelButton("Command3D19", "help", "Help", 6000, 6, 27), notInContextMenu},

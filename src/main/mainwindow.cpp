@@ -227,8 +227,9 @@ void MainWindow::buildCommands()
             continue;
         auto *a = new QAction(this);
         a->setObjectName(QString::fromLatin1(command.name));
-        a->setText(command.caption ? QString::fromUtf8(command.caption)
-                                   : QString::fromLatin1(command.button.hint));
+        a->setText(command.caption       ? QString::fromUtf8(command.caption)
+                   : command.button.hint ? QString::fromLatin1(command.button.hint)
+                                         : QString::fromUtf8(command.context.caption));
         if (command.shortcut)
             a->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut)));
         a->setShortcutContext(Qt::WindowShortcut);
