@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The document buffer Text1: bytes kept exactly, the display mode, typing, offsets, the
-// clipboard keys and the accessible interface.
+// The document buffer Text1: bytes kept exactly through the component's loader, the display mode,
+// typing, offsets, the clipboard keys and the accessible interface.
 #include "buffer/documentbuffer.h"
 #include "buffer/keytable.h"
+#include "fileio/fileio.h"
 #include "fixtures.h"
 #include "privatedisplay.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QClipboard>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -141,6 +144,18 @@ void BufferTest::roundTripKeepsEveryByte()
     QVERIFY(m_buffer->setWholeText("x"));
     QVERIFY(m_buffer->setWholeText(content));
     QCOMPARE(m_buffer->wholeText(), content);
+
+    // The same bytes from a file, as Open reads them.
+    QVERIFY(m_buffer->setWholeText("x"));
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("page.htm"));
+    QFile out(name);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+    out.close();
+    fileio::ReadableFile file(name);
+    QCOMPARE(int(m_buffer->load(file)), int(LoadStatus::Loaded));
+    QCOMPARE(m_buffer->wholeText(), content);
+    QCOMPARE(m_buffer->isUtf8(), utf8);
 }
 
 void BufferTest::editingElsewhereKeepsTheOtherBytes_data()

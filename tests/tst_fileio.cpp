@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -44,6 +45,19 @@ enum class Source {
     EndlessDevice, // /dev/zero
     ReadError,     // /proc/self/mem: regular, says size 0, fails with EIO on the first read
 };
+
+// Everything readPieces hands out, in order; nothing when it failed.
+std::optional<QByteArray> readThrough(fileio::ReadableFile &file, bool readAhead)
+{
+    QByteArray read;
+    const bool ok = file.readPieces(
+        [&read](const char *data, qint64 n) {
+            read.append(data, n);
+            return true;
+        },
+        readAhead);
+    return ok ? std::optional(read) : std::nullopt;
+}
 
 ino_t inodeOf(const QString &path)
 {
@@ -149,37 +163,31 @@ void FileIoTest::init()
 void FileIoTest::readsWholeRegularFilesOnly_data()
 {
     QTest::addColumn<Source>("source");
-    QTest::addColumn<qint64>("limit");
     QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("read");
     QTest::addColumn<QByteArray>("bytes");
     const int ok = int(fileio::ReadStatus::Ok);
     const int cannotOpen = int(fileio::ReadStatus::CannotOpen);
     const int cannotRead = int(fileio::ReadStatus::CannotRead);
-    const qint64 big = qint64(1) << 30;
 
-    QTest::newRow("every kind of byte") << Source::EveryKindOfByte << big << ok << everyKindOfByte;
-    QTest::newRow("empty file") << Source::EmptyFile << big << ok << QByteArray();
-    QTest::newRow("exactly at the limit")
-        << Source::EveryKindOfByte << qint64(everyKindOfByte.size()) << ok << everyKindOfByte;
-    QTest::newRow("one byte over the limit")
-        << Source::EveryKindOfByte << qint64(everyKindOfByte.size() - 1) << cannotRead
-        << QByteArray();
-    QTest::newRow("through a symbolic link") << Source::Link << big << ok << everyKindOfByte;
-    QTest::newRow("missing") << Source::Missing << big << cannotOpen << QByteArray();
-    QTest::newRow("empty name") << Source::EmptyName << big << cannotOpen << QByteArray();
-    QTest::newRow("name with a NUL") << Source::NulName << big << cannotOpen << QByteArray();
-    QTest::newRow("directory") << Source::Directory << big << cannotOpen << QByteArray();
-    QTest::newRow("FIFO without a writer") << Source::Fifo << big << cannotRead << QByteArray();
-    QTest::newRow("endless device") << Source::EndlessDevice << big << cannotRead << QByteArray();
+    QTest::newRow("every kind of byte") << Source::EveryKindOfByte << ok << true << everyKindOfByte;
+    QTest::newRow("empty file") << Source::EmptyFile << ok << true << QByteArray();
+    QTest::newRow("through a symbolic link") << Source::Link << ok << true << everyKindOfByte;
+    QTest::newRow("missing") << Source::Missing << cannotOpen << false << QByteArray();
+    QTest::newRow("empty name") << Source::EmptyName << cannotOpen << false << QByteArray();
+    QTest::newRow("name with a NUL") << Source::NulName << cannotOpen << false << QByteArray();
+    QTest::newRow("directory") << Source::Directory << cannotOpen << false << QByteArray();
+    QTest::newRow("FIFO without a writer") << Source::Fifo << cannotRead << false << QByteArray();
+    QTest::newRow("endless device") << Source::EndlessDevice << cannotRead << false << QByteArray();
     // Regular, says size 0, and fails with EIO on the first read.
-    QTest::newRow("read error") << Source::ReadError << big << cannotRead << QByteArray();
+    QTest::newRow("read error") << Source::ReadError << ok << false << QByteArray();
 }
 
 void FileIoTest::readsWholeRegularFilesOnly()
 {
     QFETCH(Source, source);
-    QFETCH(qint64, limit);
     QFETCH(int, status);
+    QFETCH(bool, read);
     QFETCH(QByteArray, bytes);
 
     QString name = path(QStringLiteral("file.htm"));
@@ -217,9 +225,18 @@ void FileIoTest::readsWholeRegularFilesOnly()
         break;
     }
 
-    QByteArray read("left alone");
-    QCOMPARE(int(fileio::readWholeFile(name, limit, read)), status);
-    QCOMPARE(read, status == int(fileio::ReadStatus::Ok) ? bytes : QByteArray("left alone"));
+    fileio::ReadableFile file(name);
+    QCOMPARE(int(file.status()), status);
+    if (status == int(fileio::ReadStatus::Ok) && read)
+        QCOMPARE(file.size(), qint64(bytes.size()));
+    // Both ways of reading hand out the same pieces.
+    for (const bool readAhead : {false, true}) {
+        fileio::ReadableFile again(name);
+        const std::optional<QByteArray> content = readThrough(again, readAhead);
+        QCOMPARE(content.has_value(), read);
+        if (read)
+            QCOMPARE(*content, bytes);
+    }
 }
 
 void FileIoTest::writesTextThenTheSavedTail_data()
@@ -355,10 +372,8 @@ void FileIoTest::readsLargeFileWhereNoThreadCanStart()
         bytes += everyKindOfByte;
     const QString large = path(QStringLiteral("large.htm"));
     QVERIFY(writeFile(large, bytes));
-    int fd = -1;
-    qint64 size = 0;
-    QCOMPARE(int(fileio::openForReading(large, qint64(1) << 30, fd, size)),
-             int(fileio::ReadStatus::Ok));
+    fileio::ReadableFile file(large);
+    QCOMPARE(int(file.status()), int(fileio::ReadStatus::Ok));
 
     const struct rlimit none = {0, 0};
     QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
@@ -370,14 +385,9 @@ void FileIoTest::readsLargeFileWhereNoThreadCanStart()
     }
     QVERIFY2(!threadStarted, "the process limit should keep any thread from starting");
 
-    QByteArray read;
-    const bool ok = fileio::readPieces(fd, qint64(1) << 30, [&read](const char *data, qint64 n) {
-        read.append(data, n);
-        return true;
-    });
-    ::close(fd);
-    QVERIFY(ok);
-    QVERIFY(read == bytes);
+    const std::optional<QByteArray> read = readThrough(file, true);
+    QVERIFY(read);
+    QVERIFY(*read == bytes);
 }
 
 // A web page owned by the web server's user and readable only by its group stays so

@@ -4,6 +4,7 @@
 #include "asnobody.h"
 #include "buffer/documentbuffer.h"
 #include "buffer/documentloader.h"
+#include "buffer/htmlcolouring.h"
 #include "buffer/linecolouring.h"
 #include "document/documentfiles.h"
 #include "fakeplatform.h"
@@ -32,7 +33,8 @@ QByteArray awkwardDocument()
     for (int i = 0; i < 1000; ++i) {
         piece += "<P>line " + QByteArray::number(i) + " CR LF</P>\r\n";
         piece += "LF only\nCR only\r";
-        piece += QByteArray("NUL\0 and \xff\xfe\xe9 bytes\r\n", 22);
+        static const char awkward[] = "NUL\0 and \xff\xfe\xe9 bytes\r\n";
+        piece += QByteArray(awkward, sizeof awkward - 1);
     }
     QByteArray all;
     while (all.size() < 12 * 1000 * 1000)
@@ -104,7 +106,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_bytes = awkwardDocument();
         QVERIFY(m_bytes.size() > DocumentLoader::threadedFrom);
-        QVERIFY(m_bytes.size() > DocumentLoader::stylesLimit);
+        QVERIFY(!HtmlColouring::suits(m_bytes.size()));
         m_path = m_dir.filePath(QStringLiteral("large.htm"));
         QVERIFY(writeFile(m_path, m_bytes));
     }
@@ -169,24 +171,58 @@ private slots:
         QVERIFY(text->wholeText() == m_bytes);
     }
 
-    // A read that fails part-way, after the worker has put megabytes into the new
-    // document, leaves the document on show and the caption exactly as they were.
-    void failedLoadLeavesTheDocumentAsItWas()
+    // The limit holds by the size the file reports and by what it turns out to hold. A
+    // refused load, even one that fails after the worker has put megabytes into the new
+    // document, leaves the document on show, its selection and the caption as they were.
+    void loadKeepsToTheLimit_data()
     {
+        QTest::addColumn<qint64>("limitOver");
+        QTest::addColumn<qint64>("growth");
+        QTest::addColumn<int>("status");
+        const int loaded = int(LoadStatus::Loaded);
+        const int tooLarge = int(LoadStatus::TooLarge);
+        QTest::newRow("exactly at the limit") << qint64(0) << qint64(0) << loaded;
+        QTest::newRow("one byte over by its size") << qint64(-1) << qint64(0) << tooLarge;
+        QTest::newRow("grows past the limit while read")
+            << qint64(4 << 20) << qint64(10 << 20) << tooLarge;
+        QTest::newRow("grows up to the limit while read")
+            << qint64(4 << 20) << qint64(4 << 20) << loaded;
+    }
+
+    void loadKeepsToTheLimit()
+    {
+        QFETCH(qint64, limitOver);
+        QFETCH(qint64, growth);
+        QFETCH(int, status);
         DocumentBuffer *text = m_window->text1();
         QVERIFY(text->setWholeText("kept <B>text</B>"));
         text->selectRange(5, 3);
         const QString caption = m_window->windowTitle();
 
-        DocumentLoader::Result result =
-            DocumentLoader::load(*text, m_bytes.size(), [this](const DocumentLoader::Feed &feed) {
-                return feed(m_bytes.constData(), 8 << 20) && false;
-            });
-        QCOMPARE(int(result.status), int(DocumentLoader::Status::ReadFailed));
-        QVERIFY(!result.document);
-        QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
-        QCOMPARE(text->selectionStart(), qint64(5));
-        QCOMPARE(text->selectionLength(), qint64(3));
+        const QString name = m_dir.filePath(QStringLiteral("growing.htm"));
+        QVERIFY(writeFile(name, m_bytes));
+        fileio::ReadableFile file(name);
+        QCOMPARE(file.size(), qint64(m_bytes.size()));
+        // More arrives after the file was opened, as in a log being written.
+        const QByteArray more = m_bytes.left(growth);
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::Append) && f.write(more) == more.size());
+        }
+        const LoadStatus result = text->load(file, m_bytes.size() + limitOver);
+        QCOMPARE(int(result), status);
+        if (result == LoadStatus::Loaded) {
+            QVERIFY(text->wholeText() == m_bytes + more);
+            QCOMPARE(text->selectionStart(), qint64(0));
+            QCOMPARE(text->selectionLength(), qint64(0));
+        } else {
+            QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
+            QCOMPARE(text->selectionStart(), qint64(5));
+            QCOMPARE(text->selectionLength(), qint64(3));
+            // Its undo history too: the text set above was no edit.
+            text->SendScintilla(QsciScintillaBase::SCI_UNDO);
+            QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
+        }
         QCOMPARE(m_window->windowTitle(), caption);
     }
 

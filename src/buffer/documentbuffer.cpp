@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer/documentbuffer.h"
 
+#include "buffer/documentloader.h"
 #include "buffer/htmlcolouring.h"
 #include "buffer/keytable.h"
 #include "buffer/linecolouring.h"
@@ -268,18 +269,20 @@ qint64 DocumentBuffer::maximumLength()
     return limit;
 }
 
-bool DocumentBuffer::setWholeText(const QByteArray &bytes)
+LoadStatus DocumentBuffer::load(fileio::ReadableFile &file, qint64 limit)
 {
-    DocumentLoader::Result loaded = DocumentLoader::loadBytes(*this, bytes);
-    if (loaded.status != DocumentLoader::Status::Loaded)
-        return false;
-    adopt(loaded);
-    return true;
+    return takeLoaded(DocumentLoader::load(*this, file, limit));
 }
 
-void DocumentBuffer::adopt(DocumentLoader::Result &result)
+LoadStatus DocumentBuffer::load(QByteArrayView bytes, qint64 limit)
 {
-    Q_ASSERT(result.document);
+    return takeLoaded(DocumentLoader::load(*this, bytes, limit));
+}
+
+LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
+{
+    if (result.status != LoadStatus::Loaded)
+        return result.status;
     forgetKept();
     m_accessibility->documentAboutToBeReplaced();
     // The view takes its own reference; the loader's goes, so the old document and, later,
@@ -304,6 +307,7 @@ void DocumentBuffer::adopt(DocumentLoader::Result &result)
     // new document's lines, not from the widest line of the one before.
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     m_accessibility->documentReplaced();
+    return LoadStatus::Loaded;
 }
 
 void DocumentBuffer::colourDocument(qint64 documentSize)
@@ -329,24 +333,32 @@ void DocumentBuffer::colourDocument(qint64 documentSize)
         SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
 }
 
-bool DocumentBuffer::setWholeTextKeepingPrevious(const QByteArray &bytes,
-                                                 const QString &previousLabel, const QString &label)
+LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
+                                               const QString &previousLabel, const QString &label)
 {
-    DocumentLoader::Result loaded = DocumentLoader::loadBytes(*this, bytes);
-    if (loaded.status != DocumentLoader::Status::Loaded)
-        return false;
-    adoptKeepingPrevious(loaded, previousLabel, label);
-    return true;
+    return takeLoadedKeepingPrevious(DocumentLoader::load(*this, file, maximumLength()),
+                                     previousLabel, label);
 }
 
-void DocumentBuffer::adoptKeepingPrevious(DocumentLoader::Result &result,
-                                          const QString &previousLabel, const QString &label)
+bool DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
+                                                 const QString &label)
 {
+    return takeLoadedKeepingPrevious(DocumentLoader::load(*this, bytes, maximumLength()),
+                                     previousLabel, label) == LoadStatus::Loaded;
+}
+
+LoadStatus DocumentBuffer::takeLoadedKeepingPrevious(DocumentLoader::Result &&result,
+                                                     const QString &previousLabel,
+                                                     const QString &label)
+{
+    if (result.status != LoadStatus::Loaded)
+        return result.status;
     const Kept previous = keepShown(previousLabel);
-    adopt(result);
+    takeLoaded(std::move(result));
     m_kept = previous;
     m_keptFor = KeptFor::Undo;
     m_shownLabel = label;
+    return LoadStatus::Loaded;
 }
 
 DocumentBuffer::Kept DocumentBuffer::keepShown(const QString &label) const

@@ -5,14 +5,21 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "buffer/documentloader.h"
+#include "buffer/loadstatus.h"
 
 #include <QAccessible>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class HtmlColouring;
 class TextAccessibility;
+namespace fileio {
+class ReadableFile;
+}
+namespace DocumentLoader {
+struct Result;
+}
 
 class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObserver {
     Q_OBJECT
@@ -40,21 +47,23 @@ public:
     // The same without a copy; valid until the document next changes.
     QByteArrayView textView() const;
     qint64 length() const;
-    // Replaces the whole document; false (and the document unchanged) when the
-    // component cannot hold it. Clears the undo history.
-    bool setWholeText(const QByteArray &bytes);
-    // Shows a document that DocumentLoader built, in place of the present one, which is
-    // freed. Takes the document out of result. Clears the undo history.
-    void adopt(DocumentLoader::Result &result);
+    // Replaces the whole document with the content of file, read to its end, or with
+    // bytes; the undo history starts afresh. On any outcome but Loaded the document, its
+    // selection and its history are exactly as they were. limit is the largest document
+    // taken, by default all the component holds.
+    LoadStatus load(fileio::ReadableFile &file, qint64 limit = maximumLength());
+    LoadStatus load(QByteArrayView bytes, qint64 limit = maximumLength());
+    // load(bytes), true when Loaded.
+    bool setWholeText(QByteArrayView bytes) { return load(bytes) == LoadStatus::Loaded; }
 
     // Replacing the whole document this way keeps the document it replaces, with its
     // caret, scroll place and undo history, until the new one is changed: Undo shows the
     // kept one again and Redo the new one, each time giving its label (the name the
     // caption shows) to documentRestored. One level: a further replacement forgets it.
-    bool setWholeTextKeepingPrevious(const QByteArray &bytes, const QString &previousLabel,
+    LoadStatus loadKeepingPrevious(fileio::ReadableFile &file, const QString &previousLabel,
+                                   const QString &label);
+    bool setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
                                      const QString &label);
-    void adoptKeepingPrevious(DocumentLoader::Result &result, const QString &previousLabel,
-                              const QString &label);
 
     // Undo and Redo reach back to a replaced document as well. These hide the component's
     // own availability tests, which know only the text's edits.
@@ -121,6 +130,10 @@ private:
     // Emits memoryRanOut once the action that ran out has unwound, once for a burst.
     void reportMemoryRanOut();
     bool m_memoryReportPending = false;
+    // Shows a document that the loader built, in place of the present one, which is freed.
+    LoadStatus takeLoaded(DocumentLoader::Result &&loaded);
+    LoadStatus takeLoadedKeepingPrevious(DocumentLoader::Result &&loaded,
+                                         const QString &previousLabel, const QString &label);
     void applyFont();
     void applyColouring(qint64 documentSize);
     void colourLongLines(int position);

@@ -1,138 +1,175 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer/documentloader.h"
 
-#include "buffer/documentbuffer.h"
+#include "buffer/htmlcolouring.h"
 #include "buffer/utf8.h"
+#include "fileio/fileio.h"
+
+#include <Qsci/qsciscintillabase.h>
 
 #include <QEventLoop>
 #include <QThread>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
 
-// The component's loader interface: a document that is filled before any view shows it.
-// It must not sit in an unnamed namespace: the compiler would then know that nothing
-// derives from it and turn the calls into calls of the pure functions.
-namespace scintilla {
+// The loader interface that SCI_CREATELOADER returns, declared as the Scintilla 3.10.1
+// bundled in QScintilla 2.13 publishes it in its ILoader.h: in the global namespace,
+// these three members in this order, no destructor of its own (the component frees
+// itself in Release). Sci_Position is ptrdiff_t there and SCI_METHOD empty off Windows.
+// The call goes through the component's own vtable, so its name and namespace must be
+// the component's: a type of another name would make every call one on an object of
+// another type.
 class ILoader {
 public:
     virtual int Release() = 0;
-    virtual int AddData(const char *data, ptrdiff_t length) = 0;
+    // Returns a status code from SC_STATUS_*.
+    virtual int AddData(const char *data, std::ptrdiff_t length) = 0;
     virtual void *ConvertToDocument() = 0;
-
-protected:
-    ~ILoader() = default;
 };
-} // namespace scintilla
 
 namespace {
 
-using scintilla::ILoader;
+// Takes the text piece by piece into a new document of the component. The document is
+// made on the first piece, by the thread that fills it: claiming its room touches every
+// page of it, and meanwhile the file is already being read ahead.
+class Builder {
+public:
+    Builder(const QsciScintillaBase &view, qint64 expected, qint64 limit)
+        : m_view(view), m_expected(expected), m_limit(limit)
+    {}
+    ~Builder()
+    {
+        if (m_loader)
+            m_loader->Release();
+    }
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
 
-ILoader *createLoader(const DocumentBuffer &view, qint64 sizeHint)
+    bool take(const char *data, qint64 n)
+    {
+        if (m_size + n > m_limit) {
+            m_status = LoadStatus::TooLarge;
+            return false;
+        }
+        if (!m_loader && !create())
+            return false;
+        m_utf8.feed(data, size_t(n));
+        try {
+            if (m_loader->AddData(data, n) != QsciScintillaBase::SC_STATUS_OK) {
+                m_status = LoadStatus::OutOfMemory;
+                return false;
+            }
+        } catch (const std::bad_alloc &) {
+            m_status = LoadStatus::OutOfMemory;
+            return false;
+        }
+        m_size += n;
+        return true;
+    }
+
+    // The whole document when everything was read and taken.
+    DocumentLoader::Result finish(bool read)
+    {
+        DocumentLoader::Result result;
+        result.size = m_size;
+        result.utf8 = m_utf8.finish();
+        if (m_status == LoadStatus::Loaded && !read)
+            m_status = LoadStatus::ReadFailed;
+        // An empty file never gave a piece.
+        if (m_status == LoadStatus::Loaded && !m_loader)
+            create();
+        result.status = m_status;
+        if (m_status == LoadStatus::Loaded) {
+            result.document = m_loader->ConvertToDocument();
+            m_loader = nullptr;
+        }
+        return result;
+    }
+
+private:
+    bool create()
+    {
+        int options = QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
+        if (!HtmlColouring::suits(m_expected))
+            options |= QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
+        // Room for typing after the text, so the first keystroke does not move all of it.
+        const qint64 reserve = m_expected + m_expected / 64 + 4096;
+        // The message makes a document of its own and touches nothing of the view, so the
+        // worker may send it while the window repaints.
+        try {
+            m_loader = reinterpret_cast<ILoader *>(m_view.SendScintilla(
+                QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(reserve),
+                static_cast<long>(options)));
+        } catch (const std::bad_alloc &) {
+            m_loader = nullptr;
+        }
+        if (!m_loader)
+            m_status = LoadStatus::OutOfMemory;
+        return m_loader != nullptr;
+    }
+
+    const QsciScintillaBase &m_view;
+    const qint64 m_expected;
+    const qint64 m_limit;
+    ILoader *m_loader = nullptr;
+    Utf8Validator m_utf8;
+    qint64 m_size = 0;
+    LoadStatus m_status = LoadStatus::Loaded;
+};
+
+// Runs work on a worker thread while this one repaints, or here where no thread can start.
+void runBesideTheWindow(const std::function<void()> &work)
 {
-    int options = QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
-    if (sizeHint > DocumentLoader::stylesLimit)
-        options |= QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
-    // Room for typing after the text, so the first keystroke does not move all of it.
-    const qint64 reserve = sizeHint + sizeHint / 64 + 4096;
-    try {
-        return reinterpret_cast<ILoader *>(view.SendScintilla(QsciScintillaBase::SCI_CREATELOADER,
-                                                              static_cast<unsigned long>(reserve),
-                                                              static_cast<long>(options)));
-    } catch (const std::bad_alloc &) {
-        return nullptr;
+    QEventLoop wait;
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    QObject::connect(thread.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    thread->start();
+    if (thread->isRunning() || thread->isFinished()) {
+        // Repaints go on while the text comes in; clicks and keys wait until it is done.
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        thread->wait();
+    } else {
+        // The system would start no thread (the process limit reached), and nothing
+        // would ever end the wait.
+        work();
     }
 }
 
 } // namespace
 
-DocumentLoader::Result DocumentLoader::load(const DocumentBuffer &view, qint64 sizeHint,
-                                            const Producer &produce, bool worker)
-{
-    Result result;
-    if (sizeHint > DocumentBuffer::maximumLength()) {
-        result.status = Status::TooLarge;
-        return result;
-    }
-    ILoader *loader = createLoader(view, sizeHint);
-    if (!loader) {
-        result.status = Status::OutOfMemory;
-        return result;
-    }
+namespace DocumentLoader {
 
-    Utf8Validator utf8;
-    qint64 size = 0;
-    bool tooLarge = false;
-    bool outOfMemory = false;
+Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 limit)
+{
+    // A file that says it is too large is refused before any of it is read; one that
+    // grows past the limit while it is read stops there.
+    if (file.size() > limit) {
+        Result result;
+        result.status = LoadStatus::TooLarge;
+        return result;
+    }
+    const bool threaded = file.size() >= threadedFrom;
+    Builder builder(view, file.size(), limit);
     bool read = false;
-    const Feed feed = [&](const char *data, qint64 n) {
-        if (size + n > DocumentBuffer::maximumLength()) {
-            tooLarge = true;
-            return false;
-        }
-        utf8.feed(data, size_t(n));
-        try {
-            if (loader->AddData(data, n) != QsciScintillaBase::SC_STATUS_OK) {
-                outOfMemory = true;
-                return false;
-            }
-        } catch (const std::bad_alloc &) {
-            outOfMemory = true;
-            return false;
-        }
-        size += n;
-        return true;
+    const auto work = [&] {
+        read = file.readPieces(
+            [&builder](const char *data, qint64 n) { return builder.take(data, n); }, threaded);
     };
-    auto work = [&] { read = produce(feed); };
-
-    if (!worker || sizeHint < threadedFrom) {
+    if (threaded)
+        runBesideTheWindow(work);
+    else
         work();
-    } else {
-        QEventLoop wait;
-        std::unique_ptr<QThread> thread(QThread::create(work));
-        QObject::connect(thread.get(), &QThread::finished, &wait, &QEventLoop::quit);
-        thread->start();
-        if (thread->isRunning() || thread->isFinished()) {
-            // Repaints go on while the text comes in; clicks and keys wait until it is done.
-            wait.exec(QEventLoop::ExcludeUserInputEvents);
-            thread->wait();
-        } else {
-            // The system would start no thread (the process limit reached), and nothing
-            // would ever end the wait: the text is read here instead.
-            work();
-        }
-    }
-
-    result.size = size;
-    result.utf8 = utf8.finish();
-    if (tooLarge || outOfMemory || !read) {
-        loader->Release();
-        result.status = tooLarge      ? Status::TooLarge
-                        : outOfMemory ? Status::OutOfMemory
-                                      : Status::ReadFailed;
-        return result;
-    }
-    result.document = loader->ConvertToDocument();
-    result.status = Status::Loaded;
-    return result;
+    return builder.finish(read);
 }
 
-DocumentLoader::Result DocumentLoader::loadBytes(const DocumentBuffer &view,
-                                                 const QByteArray &bytes)
+Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit)
 {
-    // Bytes in memory are taken in one piece on this thread.
-    return load(
-        view, bytes.size(),
-        [&bytes](const Feed &feed) {
-            return bytes.isEmpty() || feed(bytes.constData(), bytes.size());
-        },
-        false);
+    Builder builder(view, bytes.size(), limit);
+    const bool taken = bytes.isEmpty() || builder.take(bytes.data(), bytes.size());
+    return builder.finish(taken);
 }
 
-void DocumentLoader::discard(const DocumentBuffer &view, Result &result)
-{
-    if (result.document)
-        view.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, result.document);
-    result.document = nullptr;
-}
+} // namespace DocumentLoader

@@ -1,46 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Builds a new document for the text box without touching the one on show: the text is fed
-// piece by piece (from a file, on a worker thread for large ones, while the window keeps
-// repainting) straight into the component's own storage, and the finished document is
-// swapped in only when whole. A failed load leaves the document on show as it was.
+// Builds a new document for the text box without touching the one on show: the text goes
+// piece by piece straight into the component's own storage (from a large file on a worker
+// thread, while the window keeps repainting), and only a whole document comes back. The
+// document buffer swaps it in; a failed load hands back nothing.
 #pragma once
 
-#include <QByteArray>
+#include "buffer/loadstatus.h"
+
+#include <QByteArrayView>
 #include <QtGlobal>
 
-#include <functional>
+class QsciScintillaBase;
 
-class DocumentBuffer;
+namespace fileio {
+class ReadableFile;
+}
 
-class DocumentLoader {
-public:
-    enum class Status { Loaded, TooLarge, ReadFailed, OutOfMemory };
+namespace DocumentLoader {
 
-    struct Result {
-        Status status = Status::ReadFailed;
-        // The loaded document, owned by the caller until DocumentBuffer::adopt() takes it;
-        // null on failure.
-        void *document = nullptr;
-        bool utf8 = true;
-        qint64 size = 0;
-    };
+// Files of this size and more are read on a worker thread, with a second one reading ahead.
+constexpr qint64 threadedFrom = 1 << 20;
 
-    // Documents larger than this keep no style bytes (they are never coloured).
-    static constexpr qint64 stylesLimit = 4 << 20;
-    // Loads of this size and more run on a worker thread.
-    static constexpr qint64 threadedFrom = 1 << 20;
-
-    // Hands each piece of the text to feed, in order; false when the text could not be
-    // had in full. feed returns false when the component cannot take more.
-    using Feed = std::function<bool(const char *data, qint64 size)>;
-    using Producer = std::function<bool(const Feed &feed)>;
-
-    // sizeHint is the expected size, used to reserve room and to decide on a worker
-    // thread. While a worker runs, the application goes on painting but takes no input.
-    // worker false keeps the load on the calling thread whatever its size.
-    static Result load(const DocumentBuffer &view, qint64 sizeHint, const Producer &produce,
-                       bool worker = true);
-    static Result loadBytes(const DocumentBuffer &view, const QByteArray &bytes);
-    // Frees a document that was loaded but not adopted.
-    static void discard(const DocumentBuffer &view, Result &result);
+struct Result {
+    LoadStatus status = LoadStatus::ReadFailed;
+    // The new document with one reference, for SCI_SETDOCPOINTER; null unless Loaded.
+    void *document = nullptr;
+    bool utf8 = true;
+    qint64 size = 0;
 };
+
+// Reads file to its end into a new document of at most limit bytes. While a worker runs,
+// the application goes on painting but takes no input.
+Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 limit);
+// The same for bytes in memory, taken in one piece on this thread.
+Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit);
+
+} // namespace DocumentLoader

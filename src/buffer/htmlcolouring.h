@@ -4,8 +4,6 @@
 // style in the one font of the text box. Large documents are left uncoloured.
 #pragma once
 
-#include "buffer/documentloader.h"
-
 #include <Qsci/qscilexerhtml.h>
 
 class QsciScintilla;
@@ -19,7 +17,7 @@ public:
     // The largest document that is coloured. The lexer styles about 25 MB a second, and a
     // jump to the end of a document styles everything before it: 4 MiB keeps that under
     // about a fifth of a second. Larger documents are loaded without room for styles.
-    static constexpr qint64 sizeLimit = DocumentLoader::stylesLimit;
+    static constexpr qint64 sizeLimit = 4 << 20;
     static bool suits(qint64 documentSize) { return documentSize <= sizeLimit; }
 
     QColor defaultColor(int style) const override;

@@ -52,10 +52,3 @@ bool Utf8Validator::feed(const char *data, std::size_t size)
     }
     return m_valid;
 }
-
-bool isValidUtf8(const char *data, std::size_t size)
-{
-    Utf8Validator v;
-    v.feed(data, size);
-    return v.finish();
-}

@@ -10,7 +10,6 @@ public:
     bool feed(const char *data, std::size_t size);
     // True when everything fed was UTF-8 and no character is left unfinished.
     bool finish() const { return m_valid && m_pending == 0; }
-    bool valid() const { return m_valid; }
 
 private:
     bool m_valid = true;
@@ -19,5 +18,3 @@ private:
     unsigned m_codePoint = 0;
     unsigned m_smallest = 0; // smallest code point for its length (no overlong forms)
 };
-
-bool isValidUtf8(const char *data, std::size_t size);

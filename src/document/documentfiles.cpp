@@ -8,8 +8,6 @@
 
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <new>
 
 #include <utility>
@@ -115,9 +113,8 @@ void DocumentFiles::readPath(const QString &path)
     if (captionFor(path) == captionFor(m_currentFile))
         return;
 
-    int fd = -1;
-    qint64 size = 0;
-    switch (fileio::openForReading(path, DocumentBuffer::maximumLength(), fd, size)) {
+    fileio::ReadableFile file(path);
+    switch (file.status()) {
     case fileio::ReadStatus::CannotOpen:
         focusBuffer();
         return;
@@ -130,17 +127,12 @@ void DocumentFiles::readPath(const QString &path)
     // The file goes straight into a new document, which replaces the one on show only
     // when all of it could be read.
     m_loading = true;
-    DocumentLoader::Result loaded =
-        DocumentLoader::load(*m_buffer, size, [fd](const DocumentLoader::Feed &feed) {
-            return fileio::readPieces(fd, DocumentBuffer::maximumLength(), feed);
-        });
+    const LoadStatus loaded = m_buffer->loadKeepingPrevious(file, currentFileName(), path);
     m_loading = false;
-    ::close(fd);
-    if (loaded.status != DocumentLoader::Status::Loaded) {
+    if (loaded != LoadStatus::Loaded) {
         openError();
         return;
     }
-    m_buffer->adoptKeepingPrevious(loaded, currentFileName(), path);
     // Only now, with the text in place, does the caption name the new file.
     setCurrentFile(path);
     focusBuffer();

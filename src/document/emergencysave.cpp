@@ -31,21 +31,18 @@ constexpr int handledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // Whether the file at path holds exactly the bytes of text.
 bool sameAsFile(const QString &path, QByteArrayView text)
 {
-    int fd = -1;
-    qint64 size = 0;
-    if (fileio::openForReading(path, DocumentBuffer::maximumLength(), fd, size) !=
-        fileio::ReadStatus::Ok)
+    fileio::ReadableFile file(path);
+    if (file.status() != fileio::ReadStatus::Ok || file.size() != text.size())
         return false;
     qint64 at = 0;
-    const bool read =
-        size == text.size() &&
-        fileio::readPieces(fd, DocumentBuffer::maximumLength(), [&](const char *data, qint64 n) {
+    const bool read = file.readPieces(
+        [&](const char *data, qint64 n) {
             if (at + n > text.size() || std::memcmp(text.data() + at, data, size_t(n)))
                 return false;
             at += n;
             return true;
-        });
-    ::close(fd);
+        },
+        false);
     return read && at == text.size();
 }
 

@@ -43,12 +43,6 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
 
 private:
     int m_fd;
@@ -61,83 +55,47 @@ ReadStatus kindOf(const struct stat &st)
     return S_ISDIR(st.st_mode) ? ReadStatus::CannotOpen : ReadStatus::CannotRead;
 }
 
-// Reads to the end of the file. The size the system gave is only where to start: files
-// under /proc report 0 and still hold bytes, and a file may grow while it is read; the
-// limit holds whatever the size said.
-ReadStatus readAll(int fd, qint64 size, qint64 maximumSize, QByteArray &out)
-{
-    try {
-        QByteArray data;
-        // One byte beyond the size, so the end of the file shows without growing. Reserved
-        // first: a plain resize would round the block up to the next power of two.
-        const qsizetype initial = qsizetype(qMin(size, maximumSize) + 1);
-        data.reserve(initial);
-        data.resize(initial);
-        qint64 filled = 0;
-        for (;;) {
-            if (filled == data.size()) {
-                if (filled > maximumSize)
-                    return ReadStatus::CannotRead;
-                data.resize(qsizetype(qMin(maximumSize + 1, filled + qMax<qint64>(filled, 65536))));
-            }
-            const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return ReadStatus::CannotRead;
-            }
-            if (n == 0)
-                break;
-            filled += n;
-        }
-        if (filled > maximumSize)
-            return ReadStatus::CannotRead;
-        data.truncate(qsizetype(filled));
-        data.squeeze();
-        out = std::move(data);
-        return ReadStatus::Ok;
-    } catch (const std::bad_alloc &) {
-        return ReadStatus::CannotRead;
-    }
-}
-
 } // namespace
 
-ReadStatus openForReading(const QString &path, qint64 maximumSize, int &fd, qint64 &size)
+ReadableFile::ReadableFile(const QString &path)
 {
-    fd = -1;
     if (!usablePath(path))
-        return ReadStatus::CannotOpen;
+        return;
     const QByteArray name = QFile::encodeName(path);
 
     // Look before opening: opening a FIFO waits for a writer, and some devices act on
     // being opened at all.
     struct stat st;
     if (::stat(name.constData(), &st) != 0)
-        return ReadStatus::CannotOpen;
-    if (const ReadStatus kind = kindOf(st); kind != ReadStatus::Ok)
-        return kind;
+        return;
+    if (m_status = kindOf(st); m_status != ReadStatus::Ok)
+        return;
 
     // O_NONBLOCK keeps the open from waiting should the name have become a FIFO since.
-    Descriptor opened(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (opened.get() < 0)
-        return ReadStatus::CannotOpen;
-    if (::fstat(opened.get(), &st) != 0)
-        return ReadStatus::CannotRead;
-    if (const ReadStatus kind = kindOf(st); kind != ReadStatus::Ok)
-        return kind;
-    if (st.st_size > maximumSize)
-        return ReadStatus::CannotRead;
-    fd = opened.release();
-    size = st.st_size;
-    return ReadStatus::Ok;
+    m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0) {
+        m_status = ReadStatus::CannotOpen;
+        return;
+    }
+    if (::fstat(m_fd, &st) != 0)
+        m_status = ReadStatus::CannotRead;
+    else
+        m_status = kindOf(st);
+    m_size = st.st_size;
 }
 
-bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char *, qint64)> &take)
+ReadableFile::~ReadableFile()
 {
-    // Read to the end of the file, not to the size the system gave: files under /proc
-    // report 0 and still hold bytes, and a file may grow while it is read. A large file
-    // is read by a second thread into one buffer while take() works on the other.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ReadableFile::readPieces(const Take &take, bool readAhead)
+{
+    if (m_status != ReadStatus::Ok)
+        return false;
+    // Read to the end of the file, not to the size the system gave. With readAhead a
+    // second thread reads into one buffer while take() works on the other.
     constexpr qsizetype piece = 4 << 20;
     constexpr ssize_t vacant = -2, failed = -1;
     std::unique_ptr<char[]> buffers[2];
@@ -147,6 +105,7 @@ bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char 
     } catch (const std::bad_alloc &) {
         return false;
     }
+    const int fd = m_fd;
     auto readInto = [fd](char *buffer) {
         ssize_t n;
         do
@@ -155,15 +114,13 @@ bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char 
         return n < 0 ? failed : n;
     };
 
-    struct stat st;
-    bool large = ::fstat(fd, &st) == 0 && st.st_size >= 2 * piece;
     std::mutex mutex;
     std::condition_variable changed;
     ssize_t filled[2] = {vacant, vacant}; // bytes ready, 0 at the end, vacant or failed
     bool stop = false;
     std::thread reader;
     // Where no thread can start (the process limit reached), this one reads alone.
-    if (large)
+    if (readAhead)
         try {
             reader = std::thread([&] {
                 for (int i = 0;; i ^= 1) {
@@ -184,14 +141,13 @@ bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char 
                 }
             });
         } catch (const std::system_error &) {
-            large = false;
+            readAhead = false;
         }
 
     bool ok = true;
-    qint64 total = 0;
     for (int i = 0;; i ^= 1) {
         ssize_t n;
-        if (large) {
+        if (readAhead) {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return filled[i] != vacant; });
             n = filled[i];
@@ -202,12 +158,11 @@ bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char 
             ok = n == 0;
             break;
         }
-        total += n;
-        if (total > maximumSize || !take(buffers[i].get(), n)) {
+        if (!take(buffers[i].get(), n)) {
             ok = false;
             break;
         }
-        if (large) {
+        if (readAhead) {
             {
                 std::lock_guard lock(mutex);
                 filled[i] = vacant;
@@ -215,7 +170,7 @@ bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char 
             changed.notify_all();
         }
     }
-    if (large) {
+    if (readAhead) {
         {
             std::lock_guard lock(mutex);
             stop = true;
@@ -224,17 +179,6 @@ bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char 
         reader.join();
     }
     return ok;
-}
-
-ReadStatus readWholeFile(const QString &path, qint64 maximumSize, QByteArray &bytes)
-{
-    int fd = -1;
-    qint64 size = 0;
-    if (const ReadStatus status = openForReading(path, maximumSize, fd, size);
-        status != ReadStatus::Ok)
-        return status;
-    const Descriptor opened(fd);
-    return readAll(opened.get(), size, maximumSize, bytes);
 }
 
 QByteArray generatorNotice()

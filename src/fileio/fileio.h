@@ -16,23 +16,36 @@ enum class ReadStatus {
     Ok,
     // Missing, not permitted, not a valid name, or a directory.
     CannotOpen,
-    // Opened but not read in full: a read error, larger than the limit, out of memory, or
-    // not a regular file (a FIFO, a device, a socket), which is never read at all.
+    // Not a regular file (a FIFO, a device, a socket), which is never read at all.
     CannotRead,
 };
 
-// Opens the file at path for reading when it is a regular file no larger than maximumSize,
-// without blocking on FIFOs or touching devices. On Ok, fd is open (the caller closes it)
-// and size is the size the system reports.
-ReadStatus openForReading(const QString &path, qint64 maximumSize, int &fd, qint64 &size);
-// Reads fd to its end in pieces, handing each to take; false when a read fails, the total
-// passes maximumSize, or take refuses a piece.
-bool readPieces(int fd, qint64 maximumSize, const std::function<bool(const char *, qint64)> &take);
+// A document file open for reading, closed when this goes. Only a regular file is opened:
+// opening a FIFO would wait for a writer, and some devices act on being opened at all.
+class ReadableFile {
+public:
+    explicit ReadableFile(const QString &path);
+    ~ReadableFile();
+    ReadableFile(const ReadableFile &) = delete;
+    ReadableFile &operator=(const ReadableFile &) = delete;
 
-// Reads the whole file at path into bytes. Only regular files are read, so a FIFO or a
-// device can neither block nor feed bytes for ever; a file beyond maximumSize is refused
-// before any of it is read. bytes is left alone unless the result is Ok.
-ReadStatus readWholeFile(const QString &path, qint64 maximumSize, QByteArray &bytes);
+    ReadStatus status() const { return m_status; }
+    // The size the system reported on opening. Only a hint: files under /proc report 0
+    // and still hold bytes, and a file may grow or shrink while it is read.
+    qint64 size() const { return m_size; }
+
+    // A piece of the file; false from it stops the read.
+    using Take = std::function<bool(const char *data, qint64 size)>;
+    // Reads from the start to the end of the file, handing each piece to take in order;
+    // false when a read fails or take refuses a piece. With readAhead a second thread
+    // reads the next piece while take works on this one, unless no thread can start.
+    bool readPieces(const Take &take, bool readAhead);
+
+private:
+    int m_fd = -1;
+    ReadStatus m_status = ReadStatus::CannotOpen;
+    qint64 m_size = 0;
+};
 
 // The one-line notice that ends every saved document, without its line end.
 QByteArray generatorNotice();
