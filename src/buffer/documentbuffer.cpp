@@ -290,6 +290,12 @@ LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     SendScintilla(SCI_SETDOCPOINTER, 0UL, result.document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, result.document);
     result.document = nullptr;
+    const bool longLine =
+        result.size >= linecolouring::longLineFrom && linecolouring::hasLongLine(textView());
+    const bool styleBytes =
+        !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE);
+    if (longLine && !styleBytes && result.size <= linecolouring::wordsUpTo)
+        giveStyleBytes();
     // Line-end mode, character set and colouring belong to the document, not the view.
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(result.utf8 ? SC_CP_UTF8 : 0));
@@ -328,8 +334,14 @@ void DocumentBuffer::colourDocument(qint64 documentSize)
     }
     // A document with a very long line is coloured here instead of by the lexer, in
     // pieces the text box measures once (see linecolouring.h).
-    m_longLines = isColoured() && linecolouring::hasLongLine(textView());
-    if (m_longLines)
+    const bool longLine =
+        documentSize >= linecolouring::longLineFrom && linecolouring::hasLongLine(textView());
+    m_longLines = !longLine      ? LongLines::None
+                  : isColoured() ? LongLines::Coloured
+                  : !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE)
+                      ? LongLines::Words
+                      : LongLines::None;
+    if (m_longLines == LongLines::Coloured)
         SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
 }
 
@@ -493,9 +505,42 @@ void DocumentBuffer::applyColouring(qint64 documentSize)
     applyFont();
 }
 
+// A document too large to colour is loaded without style bytes. One with a very long line
+// is copied into one that has them, so that its pieces can be words (see linecolouring.h).
+void DocumentBuffer::giveStyleBytes()
+{
+    void *loaded = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    const QByteArrayView text = textView();
+    void *copy = nullptr;
+    try {
+        copy = reinterpret_cast<void *>(
+            SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(text.size() + 4096),
+                          static_cast<long>(SC_DOCUMENTOPTION_DEFAULT)));
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    if (!copy)
+        return;
+    // The view holds the loaded document until the copy is whole; where memory runs out the
+    // loaded one stays on show, laid out as it is.
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, loaded);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, copy);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, copy);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    bool whole = false;
+    try {
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        whole = length() == text.size();
+    } catch (const std::bad_alloc &) {
+    }
+    if (!whole)
+        SendScintilla(SCI_SETDOCPOINTER, 0UL, loaded);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, loaded);
+}
+
 void DocumentBuffer::colourLongLines(int position)
 {
-    if (!m_longLines)
+    if (m_longLines == LongLines::None)
         return;
     // Restart in running text far enough before the first byte not yet coloured that no
     // construct reaching it begins earlier, and colour to the end of the line asked for.
@@ -512,7 +557,10 @@ void DocumentBuffer::colourLongLines(int position)
     const char *text = reinterpret_cast<const char *>(
         SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     QByteArray styles(end - start, Qt::Uninitialized);
-    linecolouring::colour(QByteArrayView(text, end - start), styles.data());
+    if (m_longLines == LongLines::Coloured)
+        linecolouring::colour(QByteArrayView(text, end - start), styles.data());
+    else
+        linecolouring::splitWords(QByteArrayView(text, end - start), styles.data());
     SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
     SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.constData());
 }

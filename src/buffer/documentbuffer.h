@@ -156,10 +156,13 @@ private:
     Kept m_kept;
     KeptFor m_keptFor = KeptFor::Nothing;
     QString m_shownLabel;
+    void giveStyleBytes();
     double m_fontSize = 9.75;
     HtmlColouring *m_colouring = nullptr;
     bool m_accessibleText = false;
     TextAccessibility *m_accessibility = nullptr;
-    // The shown document has a very long line and is coloured by linecolouring.
-    bool m_longLines = false;
+    // How the shown document is styled when it has a very long line (see linecolouring.h):
+    // in HTML colours, or in words alone where it is too large to colour.
+    enum class LongLines { None, Coloured, Words };
+    LongLines m_longLines = LongLines::None;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string.h>
 
 namespace linecolouring {
 
@@ -52,13 +53,17 @@ bool isSpace(unsigned char c)
 
 class Colourer {
 public:
-    Colourer(QByteArrayView text, char *styles)
-        : m_text(reinterpret_cast<const unsigned char *>(text.data())), m_size(text.size()),
-          m_styles(styles)
+    Colourer(QByteArrayView text, char *styles, bool markup)
+        : m_markup(markup), m_text(reinterpret_cast<const unsigned char *>(text.data())),
+          m_size(text.size()), m_styles(styles)
     {}
 
     void run()
     {
+        if (!m_markup) {
+            words(m_size, Text, TextGap);
+            return;
+        }
         while (m_at < m_size)
             text();
     }
@@ -178,6 +183,7 @@ private:
         }
     }
 
+    const bool m_markup;
     const unsigned char *m_text;
     qsizetype m_size;
     char *m_styles;
@@ -188,15 +194,17 @@ private:
 
 bool hasLongLine(QByteArrayView text)
 {
+    // One look per window of longLineFrom bytes: from the last line end in it, the next
+    // window starts; a window with none holds a long line.
     const char *at = text.data();
     const char *const end = at + text.size();
     while (end - at >= longLineFrom) {
-        const char *const window = at + longLineFrom;
-        const char *lineEnd =
-            std::find_if(at, window, [](char c) { return c == '\n' || c == '\r'; });
-        if (lineEnd == window)
+        const void *lineEnd = ::memrchr(at, '\n', size_t(longLineFrom));
+        if (!lineEnd)
+            lineEnd = ::memrchr(at, '\r', size_t(longLineFrom));
+        if (!lineEnd)
             return true;
-        at = lineEnd + 1;
+        at = static_cast<const char *>(lineEnd) + 1;
     }
     return false;
 }
@@ -208,7 +216,12 @@ bool isRunningText(int style)
 
 void colour(QByteArrayView text, char *styles)
 {
-    Colourer(text, styles).run();
+    Colourer(text, styles, true).run();
+}
+
+void splitWords(QByteArrayView text, char *styles)
+{
+    Colourer(text, styles, false).run();
 }
 
 qsizetype restartDistance()

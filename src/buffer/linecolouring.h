@@ -34,4 +34,12 @@ qsizetype restartDistance();
 // Colours text that begins in running text: one style byte for each byte of text.
 void colour(QByteArrayView text, char *styles);
 
+// Only the words and the gaps between them, in the two styles of running text, for a
+// document shown without colours.
+void splitWords(QByteArrayView text, char *styles);
+
+// Documents up to this size keep style bytes for a long line even when they are too large
+// to colour, so that its pieces are words all the same.
+constexpr qint64 wordsUpTo = qint64(64) << 20;
+
 } // namespace linecolouring
