@@ -136,6 +136,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
 DocumentBuffer::~DocumentBuffer()
 {
     forgetKept();
+    endLongLayout();
     QAccessible::removeActivationObserver(this);
 }
 
@@ -201,6 +202,12 @@ void DocumentBuffer::replaceSelectionBytes(const QByteArray &bytes)
                   static_cast<long>(selectionStart() + selectionLength()));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     const long after = SendScintilla(SCI_GETTARGETEND);
+    if (m_longLines != LongLines::None) {
+        // Coloured before the caret is scrolled into view, which lays the line out: the
+        // paint then finds that layout still valid instead of laying the line out again.
+        expectLongLayout();
+        colourLongLines(int(after));
+    }
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
     SendScintilla(SCI_SCROLLCARET);
@@ -309,6 +316,8 @@ LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     // a long first line once more.
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
     SendScintilla(SCI_SETXOFFSET, 0UL);
+    // The first paint lays out the first line.
+    expectLongLayout();
     // The horizontal scroll bar grows with the widest line shown; it starts again from the
     // new document's lines, not from the widest line of the one before.
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
@@ -635,6 +644,39 @@ QMimeData *DocumentBuffer::toMimeData(const QByteArray &text, bool rectangular) 
     return new LazySelection(text, isUtf8(), rectangular);
 }
 
+void DocumentBuffer::expectLongLayout()
+{
+    if (m_longLines == LongLines::None || m_busyPointer)
+        return;
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    if (SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line)) <
+        linecolouring::slowLayoutFrom)
+        return;
+    m_busyPointer = true;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void DocumentBuffer::endLongLayout()
+{
+    if (!m_busyPointer)
+        return;
+    m_busyPointer = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void DocumentBuffer::paintEvent(QPaintEvent *e)
+{
+    QsciScintilla::paintEvent(e);
+    endLongLayout();
+}
+
+void DocumentBuffer::hideEvent(QHideEvent *e)
+{
+    endLongLayout();
+    QsciScintilla::hideEvent(e);
+}
+
 void DocumentBuffer::keyPressEvent(QKeyEvent *e)
 {
     // Undo and Redo go through undo() and redo(), which also reach a replaced document.
@@ -687,6 +729,9 @@ void DocumentBuffer::keyPressEvent(QKeyEvent *e)
         e->setAccepted(bare.isAccepted());
         return;
     }
+    // Typing, deleting and undoing change the caret's line and lay it out again.
+    if (!text.isEmpty() || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        expectLongLayout();
     QsciScintilla::keyPressEvent(e);
 }
 

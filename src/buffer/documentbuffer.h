@@ -110,6 +110,8 @@ protected:
     bool event(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -157,6 +159,10 @@ private:
     KeptFor m_keptFor = KeptFor::Nothing;
     QString m_shownLabel;
     void giveStyleBytes();
+    // Shows the busy pointer until the next paint when the caret's line is so long that
+    // laying it out takes a noticeable time.
+    void expectLongLayout();
+    void endLongLayout();
     double m_fontSize = 9.75;
     HtmlColouring *m_colouring = nullptr;
     bool m_accessibleText = false;
@@ -165,4 +171,5 @@ private:
     // in HTML colours, or in words alone where it is too large to colour.
     enum class LongLines { None, Coloured, Words };
     LongLines m_longLines = LongLines::None;
+    bool m_busyPointer = false;
 };

@@ -21,6 +21,10 @@ namespace linecolouring {
 // A line at least this long makes a document coloured here.
 constexpr qint64 longLineFrom = 1 << 16;
 
+// Laying out a line this long takes long enough to be noticed (about a tenth of a second
+// and more), so the pointer shows the wait.
+constexpr qint64 slowLayoutFrom = qint64(4) << 20;
+
 // True when some line of the text is at least longLineFrom bytes long.
 bool hasLongLine(QByteArrayView text);
 
