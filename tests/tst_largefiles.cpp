@@ -418,6 +418,96 @@ private slots:
         QVERIFY(text->wholeText() == page);
     }
 
+    // Laying out a line of several megabytes takes most of a second: after a new document
+    // and after a typed key the pointer is busy until the text box has painted, and only
+    // where the caret's line is that long.
+    void busyPointerWhileALongLineIsLaidOut_data()
+    {
+        QTest::addColumn<qint64>("lineLength");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("long line") << qint64(linecolouring::slowLayoutFrom) << true;
+        QTest::newRow("one byte shorter") << qint64(linecolouring::slowLayoutFrom - 1) << false;
+    }
+
+    void busyPointerWhileALongLineIsLaidOut()
+    {
+        QFETCH(qint64, lineLength);
+        QFETCH(bool, busy);
+        QByteArray page;
+        page.reserve(lineLength + 8);
+        while (page.size() < lineLength)
+            page += pagePiece;
+        page.truncate(lineLength);
+        page += "\r\nend";
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->setWholeText(page));
+        auto busyShown = [] {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            return cursor && cursor->shape() == Qt::BusyCursor;
+        };
+        QCOMPARE(busyShown(), busy);
+        text->viewport()->repaint();
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_X);
+        QCOMPARE(busyShown(), busy);
+        text->viewport()->repaint();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(text->wholeText(), "x" + page);
+
+        // On the short line after it, nothing waits.
+        text->setSelectionStart(text->length());
+        QTest::keyClick(text, Qt::Key_X);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A long line in a document too large to colour: read into a document with style
+    // bytes for the words, shown in the one text colour, and saved and undone byte for
+    // byte.
+    void longLineTooLargeToColourKeepsEveryByte()
+    {
+        QByteArray page;
+        while (page.size() <= DocumentLoader::stylesLimit + 100)
+            page += pagePiece;
+        page += "\xff\xfe\r\nlast line";
+        const QString path = m_dir.filePath(QStringLiteral("wide.htm"));
+        QVERIFY(writeFile(path, page));
+        m_platform->fileChoices.enqueue(path);
+        m_window->files()->open();
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->wholeText() == page);
+        QVERIFY(!text->isColoured());
+        QVERIFY(!text->isUtf8());
+        QVERIFY(m_platform->messages.isEmpty());
+
+        const QByteArray styles = allStyles(*text);
+        const std::set<char> used(styles.cbegin(), styles.cend());
+        QCOMPARE(used.size(), size_t(2));
+        const long plain =
+            text->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE,
+                                static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT));
+        for (char style : used) {
+            QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE,
+                                         static_cast<unsigned long>(style)),
+                     plain);
+            QCOMPARE(fontOf(*text, style), fontOf(*text, QsciScintillaBase::STYLE_DEFAULT));
+        }
+
+        const qint64 middle = page.indexOf("words", page.size() / 2);
+        text->selectRange(middle, 5);
+        m_window->findChild<QPushButton *>(QStringLiteral("Command3D9"))->click();
+        QCOMPARE(text->wholeText().mid(middle, 12), QByteArray("<B>words</B>"));
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(text->wholeText() == page);
+
+        const QString saved = m_dir.filePath(QStringLiteral("wide-saved.htm"));
+        m_platform->fileChoices.enqueue(saved);
+        m_window->findChild<QPushButton *>(QStringLiteral("Command3D25"))->click();
+        QVERIFY(m_platform->messages.isEmpty());
+        QVERIFY(readFile(saved) == page + fileio::savedTail());
+    }
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_bytes;

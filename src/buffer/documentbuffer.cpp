@@ -650,8 +650,10 @@ void DocumentBuffer::expectLongLayout()
         return;
     const long caret = SendScintilla(SCI_GETCURRENTPOS);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-    if (SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line)) <
-        linecolouring::slowLayoutFrom)
+    const long lineLength =
+        SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
+        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    if (lineLength < linecolouring::slowLayoutFrom)
         return;
     m_busyPointer = true;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
