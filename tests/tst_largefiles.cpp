@@ -468,7 +468,7 @@ private slots:
     void longLineTooLargeToColourKeepsEveryByte()
     {
         QByteArray page;
-        while (page.size() <= DocumentLoader::stylesLimit + 100)
+        while (page.size() <= HtmlColouring::sizeLimit + 100)
             page += pagePiece;
         page += "\xff\xfe\r\nlast line";
         const QString path = m_dir.filePath(QStringLiteral("wide.htm"));
