@@ -3,6 +3,8 @@
 # Open, Save As, Close, Exit, printing).
 tapestrel_add_test(tst_fileio tst_fileio.cpp asnobody.h)
 tapestrel_add_test(tst_document tst_document.cpp asnobody.h)
+# Input injected as the window system would deliver it.
+target_link_libraries(tst_document PRIVATE Qt6::GuiPrivate)
 tapestrel_add_test(tst_largefiles tst_largefiles.cpp)
 
 # Ending the editor from outside: signals, a lost display, and --recover of the real program.

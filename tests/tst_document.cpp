@@ -22,9 +22,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -33,7 +35,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWindow>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -198,6 +203,7 @@ private slots:
     void openFailures();
     void openOfUnreadableFileChangesNothing();
     void openWhenMemoryRunsOutWarns();
+    void inputDuringALoadNeverReachesTheNewDocument();
 
     void savedFileHoldsExactBytes_data();
     void savedFileHoldsExactBytes();
@@ -706,6 +712,60 @@ void DocumentsTest::openOfUnreadableFileChangesNothing()
     QCOMPARE(e->text().wholeText(), before);
     QCOMPARE(e->caption(), captionBefore);
     QCOMPARE(e->focus(), &e->text());
+}
+
+// Keys typed and text dropped while a large file loads were meant for the document on show;
+// they must not land in the one replacing it. The system holds such keys back until the
+// load ends, as an X server's events are held, and offers the drop at once.
+void DocumentsTest::inputDuringALoadNeverReachesTheNewDocument()
+{
+    QByteArray large;
+    while (large.size() < (64 << 20))
+        large += everyKindOfByte;
+    const QString file = path(QStringLiteral("large.htm"));
+    QVERIFY(writeFile(file, large));
+
+    Editor e;
+    e.edit("old");
+    QWindow *window = e.window.windowHandle();
+    QVERIFY(window);
+    bool during = false;
+    bool busyCursor = false;
+    bool dropTaken = true;
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("dragged"));
+    // Runs inside the load, once its wait has begun.
+    QTimer::singleShot(0, &e.window, [&] {
+        during = e.caption() == untitledCaption;
+        busyCursor = QGuiApplication::overrideCursor() &&
+                     QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent(window, type, Qt::Key_Z, Qt::NoModifier,
+                                                   QStringLiteral("z"));
+        // Ctrl+N would start a new document.
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent(window, type, Qt::Key_N, Qt::ControlModifier);
+        const QPoint at = e.text().mapTo(&e.window, QPoint(20, 20));
+        QWindowSystemInterface::handleDrag(window, &dragged, at, Qt::CopyAction | Qt::MoveAction,
+                                           Qt::LeftButton, Qt::NoModifier);
+        dropTaken = QWindowSystemInterface::handleDrop(window, &dragged, at,
+                                                       Qt::CopyAction | Qt::MoveAction,
+                                                       Qt::LeftButton, Qt::NoModifier)
+                        .isAccepted();
+    });
+    e.open(file);
+    QVERIFY2(during, "the input came after the load");
+    QVERIFY(busyCursor);
+    QVERIFY(!dropTaken);
+    QCoreApplication::processEvents();
+    QCOMPARE(e.caption(), prefix + file);
+    QVERIFY(e.text().length() == large.size());
+    QVERIFY(e.text().textView() == large);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // After the load, typing goes in as ever.
+    QTest::keyClick(&e.text(), Qt::Key_Y);
+    QVERIFY(e.text().textView().first(2) == QByteArrayView("y<"));
 }
 
 void DocumentsTest::openWhenMemoryRunsOutWarns()

@@ -2,6 +2,7 @@
 #include "buffer/documentloader.h"
 
 #include "buffer/htmlcolouring.h"
+#include "buffer/inputblock.h"
 #include "buffer/utf8.h"
 #include "fileio/fileio.h"
 
@@ -128,7 +129,8 @@ void runBesideTheWindow(const std::function<void()> &work)
     QObject::connect(thread.get(), &QThread::finished, &wait, &QEventLoop::quit);
     thread->start();
     if (thread->isRunning() || thread->isFinished()) {
-        // Repaints go on while the text comes in; clicks and keys wait until it is done.
+        // Repaints go on while the text comes in; clicks, keys and drops are dropped.
+        const InputBlock noInput;
         wait.exec(QEventLoop::ExcludeUserInputEvents);
         thread->wait();
     } else {
