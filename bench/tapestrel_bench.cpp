@@ -517,6 +517,15 @@ void row(const QString &figure, double value, const QString &unit, double limit 
 int lineRows(const QString &self, const QList<int> &sizes, int runs, int reps)
 {
     const qint64 mb = 1000 * 1000;
+    // The first single-line sample, one short paragraph over and over: mostly pieces the
+    // text box has measured before.
+    const QString repeated = sample(1 * mb, true);
+    const auto repeatedRead = medians(self, {QStringLiteral("raw-read"), repeated}, runs);
+    const auto repeatedOpen = medians(self, {QStringLiteral("open"), repeated}, runs);
+    row(QStringLiteral("open a 1 MB single line to first paint"), repeatedOpen.value("ms"),
+        QStringLiteral("ms"), repeatedRead.value("ms"));
+    row(QStringLiteral("typed key in a 1 MB single line"), repeatedOpen.value("edit_ms"),
+        QStringLiteral("ms"));
     for (int size : sizes) {
         const QString path = proseLine(size * mb);
         const auto read = medians(self, {QStringLiteral("raw-read"), path}, runs);
@@ -602,14 +611,6 @@ int orchestrate(const QStringList &args)
         row(QStringLiteral("typed key in the middle of %1 MB").arg(size), open.value("edit_ms"),
             QStringLiteral("ms"), -1, QStringLiteral("≤ 2 ms"));
     }
-
-    const QString line = sample(1 * mb, true);
-    const auto lineRead = medians(self, {QStringLiteral("raw-read"), line}, runs);
-    const auto lineOpen = medians(self, {QStringLiteral("open"), line}, runs);
-    row(QStringLiteral("open a 1 MB single line to first paint"), lineOpen.value("ms"),
-        QStringLiteral("ms"), lineRead.value("ms"));
-    row(QStringLiteral("typed key in a 1 MB single line"), lineOpen.value("edit_ms"),
-        QStringLiteral("ms"));
 
     lineRows(self, lines, runs, reps);
 
