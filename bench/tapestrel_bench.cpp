@@ -6,24 +6,30 @@
 // medians. "--child NAME ARGS" runs one measurement and prints "key=value" lines.
 
 #include "buffer/documentbuffer.h"
+#include "commands/checkwindow.h"
+#include "commands/findwindow.h"
 #include "document/documentfiles.h"
 #include "fixtures.h"
 #include "main/mainwindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -345,6 +351,116 @@ int childSave(const QString &path, const QString &out)
     return ok ? 0 : 1;
 }
 
+// An action that may paint nothing, or paint while it runs: its time until every event it
+// left behind, repaints included, has been handled.
+double flushed(const std::function<void()> &action)
+{
+    QCoreApplication::processEvents();
+    const double t0 = monotonicMs();
+    action();
+    QCoreApplication::processEvents();
+    return monotonicMs() - t0;
+}
+
+// How long the window's thread went without handling its events while an action ran: a
+// timer that should fire every 5 ms notes the longest gap between its ticks.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double now = monotonicMs();
+            if (m_last > 0)
+                longest = std::max(longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.start();
+        m_last = monotonicMs();
+    }
+    // Ends the watch, counting the gap up to now.
+    void stop()
+    {
+        longest = std::max(longest, monotonicMs() - m_last);
+        m_timer.stop();
+    }
+    double longest = 0;
+
+private:
+    QTimer m_timer;
+    double m_last = 0;
+};
+
+// Find Next through the Find window, from the start of the document to a word only at its
+// end, then to a word that is nowhere (the whole document searched twice, going on from
+// the start); then Replace All of every "needle".
+int childSearch(const QString &path)
+{
+    BenchApp app;
+    Editor editor;
+    editor.open(path);
+    DocumentBuffer *text = editor.window.text1();
+    text->setSelectionStart(text->length());
+    text->replaceSelectionBytes("<P>zebrafinch</P>\r\n");
+    FindWindow *find = FindWindow::showFor(&editor.window, text, FindWindow::Mode::Replace);
+    auto *findText = find->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    auto *matchCase = find->findChild<QCheckBox *>(QStringLiteral("MatchCase"));
+    auto *next = find->findChild<QPushButton *>(QStringLiteral("FindNext"));
+    const struct {
+        const char *key;
+        const char *text;
+        bool matchCase;
+    } finds[] = {{"find_end_ms", "ZebraFinch", false},
+                 {"find_end_matchcase_ms", "zebrafinch", true},
+                 {"find_absent_ms", "kingfisher", false}};
+    for (const auto &f : finds) {
+        text->setSelectionStart(0);
+        findText->setText(QString::fromLatin1(f.text));
+        matchCase->setChecked(f.matchCase);
+        report(f.key, f.text[0] == 'k' ? flushed([&] { next->click(); })
+                                       : timed(editor, [&] { next->click(); }));
+        const bool found = text->selectedBytes() == "zebrafinch";
+        if (found != (f.text[0] != 'k')) {
+            std::fprintf(stderr, "search: %s found wrongly\n", f.text);
+            return 1;
+        }
+    }
+
+    findText->setText(QStringLiteral("needle"));
+    matchCase->setChecked(false);
+    find->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(QStringLiteral("pin"));
+    auto *all = find->findChild<QPushButton *>(QStringLiteral("ReplaceAll"));
+    LoopWatch loop;
+    report("replace_all_ms", flushed([&] { all->click(); }));
+    loop.stop();
+    report("replace_all_longest_gap_ms", loop.longest);
+    const QString said = find->findChild<QLabel *>(QStringLiteral("FindStatus"))->text();
+    report("replaced", said.section(QLatin1Char(' '), 1, 1).toDouble());
+    report("undo_replace_all_ms", flushed([&] { text->undo(); }));
+    return 0;
+}
+
+// Check HTML of a page through its window, until the findings are listed and painted.
+int childCheck(const QString &path)
+{
+    BenchApp app;
+    Editor editor;
+    editor.open(path);
+    DocumentBuffer *text = editor.window.text1();
+    LoopWatch loop;
+    const double t0 = monotonicMs();
+    CheckWindow *check = CheckWindow::runFor(&editor.window, text);
+    QSignalSpy done(check, &CheckWindow::finished);
+    if (done.isEmpty() && !done.wait(60000))
+        return 1;
+    editor.watch->waitForNextPaint();
+    report("check_ms", monotonicMs() - t0);
+    loop.stop();
+    report("check_longest_gap_ms", loop.longest);
+    report("findings", check->findChild<QTreeWidget *>()->topLevelItemCount());
+    return 0;
+}
+
 // --- the orchestrator -------------------------------------------------------------------
 
 QString sampleDir()
@@ -375,6 +491,36 @@ QString sample(qint64 bytes, bool singleLine)
             " of a <B>generated</B> page, with a <A HREF=\"page.htm#x\">link</A> &amp; text.</P>";
         chunk += singleLine ? " " : "\r\n";
     }
+    qint64 written = 0;
+    while (written < bytes) {
+        const qint64 n = qMin<qint64>(chunk.size(), bytes - written);
+        f.write(chunk.constData(), n);
+        written += n;
+    }
+    return path;
+}
+
+// The generated page of that size with the word "needle" in a paragraph of its own every
+// 1000 bytes or so: as many needles as thousands of bytes.
+QString sampleWithNeedles(qint64 bytes)
+{
+    const QString path = sampleDir() + QStringLiteral("/needles-%1.htm").arg(bytes);
+    if (QFileInfo(path).size() == bytes)
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    const QByteArray paragraph("<P>Paragraph of a <B>generated</B> page, with a <A "
+                               "HREF=\"page.htm#x\">link</A> &amp; text.</P>\r\n");
+    const QByteArray needle("<P>needle</P>\r\n");
+    QByteArray block;
+    while (block.size() + paragraph.size() + needle.size() <= 1000)
+        block += paragraph;
+    block += needle;
+    block += QByteArray(1000 - block.size() - 2, 'x') + "\r\n";
+    QByteArray chunk;
+    while (chunk.size() < (1 << 20))
+        chunk += block;
     qint64 written = 0;
     while (written < bytes) {
         const qint64 n = qMin<qint64>(chunk.size(), bytes - written);
@@ -547,6 +693,34 @@ int lineRows(const QString &self, const QList<int> &sizes, int runs, int reps)
     return 0;
 }
 
+// Find Next, Replace All and Check HTML, each with the longest wait of the window.
+void searchRows(const QString &self, int biggest, int runs)
+{
+    const qint64 mb = 1000 * 1000;
+    const QString needles = sampleWithNeedles(biggest * mb);
+    const auto search = medians(self, {QStringLiteral("search"), needles}, runs);
+    row(QStringLiteral("Find Next to the end of %1 MB, any case").arg(biggest),
+        search.value("find_end_ms"), QStringLiteral("ms"), -1, QStringLiteral("≤ 50 ms"));
+    row(QStringLiteral("Find Next to the end of %1 MB, match case").arg(biggest),
+        search.value("find_end_matchcase_ms"), QStringLiteral("ms"), -1, QStringLiteral("≤ 50 ms"));
+    row(QStringLiteral("Find Next of a word nowhere in %1 MB").arg(biggest),
+        search.value("find_absent_ms"), QStringLiteral("ms"));
+    row(QStringLiteral("Replace All of %1 matches in %2 MB")
+            .arg(search.value("replaced"), 0, 'f', 0)
+            .arg(biggest),
+        search.value("replace_all_ms"), QStringLiteral("ms"), -1, QStringLiteral("≤ 1000 ms"));
+    row(QStringLiteral("longest the window waited during Replace All"),
+        search.value("replace_all_longest_gap_ms"), QStringLiteral("ms"));
+    row(QStringLiteral("Undo of that Replace All"), search.value("undo_replace_all_ms"),
+        QStringLiteral("ms"));
+    const auto check = medians(self, {QStringLiteral("check"), sample(1 * mb, false)}, runs);
+    row(QStringLiteral("Check HTML of a 1 MB page (%1 findings)")
+            .arg(check.value("findings"), 0, 'f', 0),
+        check.value("check_ms"), QStringLiteral("ms"), -1, QStringLiteral("≤ 500 ms"));
+    row(QStringLiteral("longest the window waited during Check HTML"),
+        check.value("check_longest_gap_ms"), QStringLiteral("ms"));
+}
+
 int orchestrate(const QStringList &args)
 {
     int runs = 5;
@@ -554,6 +728,7 @@ int orchestrate(const QStringList &args)
     QList<int> lines{1, 20};
     int reps = 3;
     bool onlyLines = false;
+    bool onlySearch = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
@@ -569,6 +744,8 @@ int orchestrate(const QStringList &args)
             reps = args[++i].toInt();
         } else if (args[i] == QLatin1String("--only-lines")) {
             onlyLines = true;
+        } else if (args[i] == QLatin1String("--only-search")) {
+            onlySearch = true;
         }
     }
     const QString self = QCoreApplication::applicationFilePath();
@@ -586,6 +763,10 @@ int orchestrate(const QStringList &args)
 
     if (onlyLines)
         return lineRows(self, lines, runs, reps);
+    if (onlySearch) {
+        searchRows(self, biggest, runs);
+        return 0;
+    }
     const auto start = medians(self, {QStringLiteral("start")}, runs);
     row(QStringLiteral("program start to first painted window"), start.value("start_ms"),
         QStringLiteral("ms"), -1, QStringLiteral("≤ 150 ms"));
@@ -631,6 +812,8 @@ int orchestrate(const QStringList &args)
     row(QStringLiteral("Ctrl+End in %1 MB").arg(biggest), edits.value("ctrl_end_ms"),
         QStringLiteral("ms"), -1, QStringLiteral("≤ 100 ms"));
 
+    searchRows(self, biggest, runs);
+
     const auto write = medians(self, {QStringLiteral("raw-write"), big, out}, runs);
     const auto save = medians(self, {QStringLiteral("save"), big, out}, runs);
     row(QStringLiteral("Save As %1 MB").arg(biggest), save.value("ms"), QStringLiteral("ms"),
@@ -671,6 +854,10 @@ int main(int argc, char *argv[])
             return childLine(a, qMax(1, b.toInt()));
         if (name == QLatin1String("save"))
             return childSave(a, b);
+        if (name == QLatin1String("search"))
+            return childSearch(a);
+        if (name == QLatin1String("check"))
+            return childCheck(a);
         return 2;
     }
     QCoreApplication app(argc, argv);

@@ -526,10 +526,14 @@ void TestDesktop::textMenuOffersTheEditCommands()
         captions << a->text();
         states << a->isEnabled();
     }
-    QCOMPARE(captions,
-             (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
-                          "&Paste\tCtrl+V", "&Delete\tDel", "Select &All\tCtrl+A"}));
-    QCOMPARE(states, enabled);
+    // The edit commands, then the tools, which can always be chosen.
+    QCOMPARE(
+        captions,
+        (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
+                     "&Paste\tCtrl+V", "&Delete\tDel", "Select &All\tCtrl+A", "&Find...\tCtrl+F",
+                     "Find &Next\tF3", "Find Pre&vious\tShift+F3", "R&eplace...\tCtrl+H",
+                     "&Go to Line...\tCtrl+G", "Check &HTML\tF7", "Previe&w in Browser\tF12"}));
+    QCOMPARE(states, enabled + QList<bool>(7, true));
 }
 
 // Cut, Copy and Paste of the menu are the Edit menu's items themselves: Paste brings CR LF

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <array>
+#include <cstring>
 #include <regex>
 
 namespace textsearch {
@@ -106,14 +107,37 @@ Match findBytes(const DocumentBuffer &buffer, const QByteArray &pattern, const O
 
     std::array<qint64, 256> skip;
     skip.fill(m);
+    if (!backward && options.matchCase) {
+        // Exact bytes: the C library's search, which compares many bytes at once.
+        const auto *at = text;
+        while (const void *hit = memmem(at, size_t(n - (at - text)), p, size_t(m))) {
+            const qint64 pos = static_cast<const unsigned char *>(hit) - text;
+            if (!options.wholeWord || wholeWordAt(buffer, begin + pos, begin + pos + m))
+                return {begin + pos, m};
+            at = text + pos + 1;
+            if (n - (at - text) < m)
+                break;
+        }
+        return {};
+    }
     if (!backward) {
         for (qint64 i = 0; i + 1 < m; ++i)
             skip[p[i]] = m - 1 - i;
+        // The shift for each byte as it stands in the text, 0 where it may end a match, so
+        // that the loop reads one table per step.
+        std::array<qint64, 256> step;
+        for (int c = 0; c < 256; ++c)
+            step[c] = fold[c] == p[m - 1] ? 0 : skip[fold[c]];
+        const qint64 afterCandidate = skip[p[m - 1]];
         for (qint64 pos = 0; pos <= n - m;) {
-            const unsigned char last = fold[text[pos + m - 1]];
-            if (last == p[m - 1] && accept(pos))
+            const qint64 shift = step[text[pos + m - 1]];
+            if (shift) {
+                pos += shift;
+                continue;
+            }
+            if (accept(pos))
                 return {begin + pos, m};
-            pos += skip[last];
+            pos += afterCandidate;
         }
     } else {
         for (qint64 i = m - 1; i >= 1; --i)
