@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The editor as a screen reader sees it over the accessibility bus: each window's tree
-# against a table of (role, name), every text query at offsets in and out of range on a
+# against a table of (role, name), each text box's labelled-by relation, the help text as a
+# read-only document, every text query at offsets in and out of range on a
 # document with CR LF, NUL and multi-byte characters, and the offsets of the events a key
 # at the end of a 10 MB document sends.
 # Usage: atspi_check.py PROGRAM WORKDIR (on a private session bus with the AT-SPI bus).
@@ -80,15 +81,32 @@ def find(window, role, name):
     return None
 
 
+def labelled_by(node):
+    return [r.getTarget(0) for r in node.getRelationSet()
+            if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+
+
 def check_tree(title, window, table):
-    """Every (role, name) of the table shows in the window; no text box is unnamed or
-    shares its name; no decoration shows; at most one object is focused."""
-    print("\n%s\n| role | name |\n|---|---|" % title)
+    """Every (role, name) of the table shows in the window; each text box is labelled by a
+    label that shows its name, unless the table says it has none (None); no text box is
+    unnamed or shares its name; no decoration shows; at most one object is focused."""
+    print("\n%s\n| role | name | labelled by |\n|---|---|---|" % title)
     seen = [(n.getRoleName(), n.name) for n in walk(window) if showing(n)]
-    for role, name in table:
-        print("| %s | %s |" % (role, name))
+    for row in table:
+        role, name = row[0], row[1]
         if (role, name) not in seen:
+            print("| %s | %s | |" % (role, name))
             fail("%s: no %s named %r" % (title, role, name))
+            continue
+        labels = []
+        if role == "text":
+            labels = ["%s %r" % (label.getRoleName(), label.name)
+                      for label in labelled_by(find(window, role, name))]
+            wanted = [] if len(row) > 2 and row[2] is None else ["label %r" % name]
+            # Qt also lists the frame a box stands in; the box's own label comes first.
+            if labels[:1] != wanted:
+                fail("%s: %r is labelled by %r, expected %r" % (title, name, labels, wanted))
+        print("| %s | %s | %s |" % (role, name, ", ".join(labels)))
     texts = [name for role, name in seen if role == "text"]
     if "" in texts:
         fail("%s: an unnamed text box" % title)
@@ -102,7 +120,7 @@ def check_tree(title, window, table):
         fail("%s: more than one focused object: %r" % (title, focused))
 
 
-MAIN_TABLE = [("frame", "HTML Tapestrel 2.0 - "), ("text", "Document")] + [
+MAIN_TABLE = [("frame", "HTML Tapestrel 2.0 - "), ("text", "Document", None)] + [
     ("push button", name) for name in
     ["New", "Open", "Save As", "Print", "Copy", "Cut", "Paste", "Bold", "Italic", "Underline",
      "Heading 1", "Heading 7", "Paragraph Break", "Horizontal Rule", "HyperText", "Graphics",
@@ -124,7 +142,7 @@ DIALOGS = [
     ("Anchor", "Anchor", "Cancel", [
         ("radio button", "Enter Source Anchor Name in the Source Document A"),
         ("radio button", "Enter Destination Anchor Name in the Destination Document B"),
-        ("text", "Enter Hyperlink text or graphic"),
+        ("text", "Enter Hyperlink text or graphic", None),
         ("text", "Enter Destination Anchor text:"),
         ("check box", "Hyperlinked Graphic")]),
     ("Insert Address", "Address", "Cancel", [
@@ -138,6 +156,44 @@ DIALOGS = [
 ]
 
 
+ANCHOR_LINK_OPTION = "Enter Source Anchor Name in the Source Document A"
+ANCHOR_LINKING = [("text", "Enter Hyperlink text or graphic"),
+                  ("text", "Enter Document name and Destination Anchor Name:")]
+
+HELP_TABLE = [("document frame", "Tapestrel Help"), ("push button", "Close")]
+
+
+def check_help(process, app, main):
+    """About > Help shows the guide as a read-only document a reader reads in parts."""
+    items = [n for n in walk(main) if n.getRoleName() == "menu item" and n.name == "Help"]
+    if not items:
+        fail("no Help menu item")
+        return
+    action = items[0].queryAction()
+    action.doAction(next((i for i in range(action.nActions)
+                          if action.getName(i).lower() == "press"), 0))
+    window = window_named(app, "Tapestrel Help")
+    if window is None:
+        fail("Help: the window did not open")
+        return
+    check_tree("Tapestrel Help", window, HELP_TABLE)
+    document = find(window, "document frame", "Tapestrel Help")
+    if document is None:
+        return
+    if document.getState().contains(pyatspi.STATE_EDITABLE):
+        fail("Help: the guide is editable")
+    try:
+        document.queryEditableText()
+        fail("Help: the guide offers to be edited")
+    except NotImplementedError:
+        pass
+    guide = document.queryText().getText(0, -1)
+    if not guide.startswith("Tapestrel 2.0\nTapestrel is an editor"):
+        fail("Help: the guide reads %r" % guide[:60])
+    fuzz_text(process, document, guide)
+    click(find(window, "push button", "Close"))
+
+
 def check_windows(app, main):
     check_tree("MainForm", main, MAIN_TABLE)
     for button, caption, close, table in DIALOGS:
@@ -147,13 +203,11 @@ def check_windows(app, main):
             fail("%s: the window did not open" % caption)
             continue
         check_tree(caption, dialog, table)
-        if caption == "Descriptive List":
-            for name in ("Descriptive List Topic:", "List Text to follow List Topic:"):
-                box = find(dialog, "text", name)
-                labels = [r.getTarget(0).name for r in box.getRelationSet()
-                          if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
-                if not labels or labels[0] != name:
-                    fail("%s: %r is labelled by %r" % (caption, name, labels))
+        if caption == "Anchor":
+            # Linking to an anchor shows the source box's heading, which then labels it.
+            click(find(dialog, "radio button", ANCHOR_LINK_OPTION))
+            time.sleep(0.5)
+            check_tree("Anchor, linking", dialog, ANCHOR_LINKING)
         click(find(dialog, "push button", close))
         deadline = time.time() + 30
         while time.time() < deadline and window_named(app, caption, timeout=0.1) is not None:
@@ -251,6 +305,7 @@ def run():
         MAIN_TABLE[0] = ("frame", "HTML Tapestrel 2.0 - " + mixed)
         fuzz_text(process, document, content)
         check_windows(app, main)
+        check_help(process, app, main)
         if process.poll() is not None:
             fail("the program ended")
     finally:

@@ -9,6 +9,7 @@
 #include "widgets/twips.h"
 #include "windowcheck.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -50,6 +51,7 @@ private slots:
     void helpOpensOneGuideBesideTheMainWindow();
     void helpFitsTheScreen_data();
     void helpFitsTheScreen();
+    void helpTextIsAReadOnlyDocumentToAReader();
 };
 
 void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
@@ -192,6 +194,91 @@ void TestAbout::helpFitsTheScreen()
     QVERIFY(available.contains(button));
     if (available.height() >= 600)
         QCOMPARE(window.size(), QSize(560, 520));
+}
+
+// A reader reads the guide by character, word and line, not as one label, and cannot change
+// it.
+void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
+{
+    FakePlatform platform;
+    MainWindow form(platform);
+    HelpWindow window(&form);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *browser = window.findChild<QTextBrowser *>(QStringLiteral("HelpText"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(browser);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Document);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Tapestrel Help"));
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(!iface->state().editable);
+    QVERIFY(!iface->editableTextInterface());
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+
+    const QString guide = browser->toPlainText();
+    const int count = int(guide.size());
+    QCOMPARE(text->characterCount(), count);
+    QCOMPARE(text->text(0, -1), guide);
+    QCOMPARE(iface->text(QAccessible::Value), guide);
+    QCOMPARE(text->text(0, 14), QStringLiteral("Tapestrel 2.0\n"));
+    QCOMPARE(text->text(count, count + 1), QString());
+    int start = 0, end = 0;
+    QCOMPARE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("Tapestrel 2.0\n"));
+    QCOMPARE(std::pair(start, end), std::pair(0, 14));
+    QCOMPARE(text->textAfterOffset(2, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral(" "));
+    QCOMPARE(std::pair(start, end), std::pair(9, 10));
+    QCOMPARE(text->textAtOffset(16, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Tapestrel"));
+    QCOMPARE(std::pair(start, end), std::pair(14, 23));
+    // A wrapped paragraph is read line by line as the window shows it, and whole as a
+    // paragraph.
+    const QString line = text->textAtOffset(16, QAccessible::LineBoundary, &start, &end);
+    QCOMPARE(start, 14);
+    QVERIFY2(end > 24 && end < guide.indexOf(QLatin1Char('\n'), 14), qPrintable(line));
+    QCOMPARE(text->textAtOffset(16, QAccessible::ParagraphBoundary, &start, &end),
+             guide.mid(14, guide.indexOf(QLatin1Char('\n'), 14) + 1 - 14));
+    // Every unit at either end of the text and beyond is answered.
+    for (int offset : {-1, 0, count - 1, count, count + 1, -2, INT_MAX, INT_MIN}) {
+        for (auto boundary :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+              QAccessible::LineBoundary, QAccessible::ParagraphBoundary, QAccessible::NoBoundary}) {
+            const bool inside = offset >= -1 && offset <= count;
+            using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType,
+                                                                int *, int *) const;
+            for (Query query : {&QAccessibleTextInterface::textAtOffset,
+                                &QAccessibleTextInterface::textBeforeOffset,
+                                &QAccessibleTextInterface::textAfterOffset}) {
+                const QString unit = (text->*query)(offset, boundary, &start, &end);
+                QCOMPARE(unit, inside ? guide.mid(start, end - start) : QString());
+                QVERIFY(inside ? start >= 0 && start <= end && end <= count
+                               : start == -1 && end == -1);
+            }
+        }
+    }
+
+    // The caret and the selection are the browser's own.
+    text->setSelection(0, 0, 9);
+    QCOMPARE(browser->textCursor().selectedText(), QStringLiteral("Tapestrel"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 9));
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setCursorPosition(count + 5);
+    QCOMPARE(browser->textCursor().position(), count);
+    QCOMPARE(text->cursorPosition(), count);
+    text->setCursorPosition(0);
+
+    // Where a reader is told a character stands is where a click puts the caret.
+    for (int offset : {0, 4, 15}) {
+        const QRect r = text->characterRect(offset);
+        QVERIFY(r.width() > 0);
+        QCOMPARE(text->offsetAtPoint(QPoint(r.left() + 1, r.center().y())), offset);
+    }
+    QCOMPARE(text->characterRect(count), QRect());
 }
 
 QTEST_MAIN(TestAbout)

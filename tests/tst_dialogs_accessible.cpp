@@ -33,6 +33,14 @@ void record(QAccessibleEvent *event)
                            event->accessibleInterface()->text(QAccessible::Name);
 }
 
+// Asks for the interface of every event's object, as the bus bridge does.
+void asABridge(QAccessibleEvent *event)
+{
+    if (event->object())
+        event->accessibleInterface();
+    record(event);
+}
+
 QAccessibleInterface *accessible(QWidget *window, const QString &name)
 {
     auto *control = window->findChild<QWidget *>(name);
@@ -49,6 +57,8 @@ private slots:
 
     void everyBoxIsNamedAfterItsHeading_data();
     void everyBoxIsNamedAfterItsHeading();
+    void anchorSourceIsLabelledWhileItsHeadingShows();
+    void aHeadedBoxReadsAndEditsLikeAnyLineEdit();
     void anchorOptionsAreNamedByTheirWholeCaption();
     void modeChangesAreAnnounced();
     void drawnLinesArePassedBy();
@@ -101,49 +111,42 @@ void DialogsAccessibleTest::everyBoxIsNamedAfterItsHeading_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("name");
-    // The label a reader finds through the box's labelled-by relation; empty where the
-    // heading is a panel, which labels the box by the name alone.
+    // The label a reader finds through the box's labelled-by relation: the caption inside
+    // the heading panel, or the label beside the box; empty where the heading shows nothing.
     QTest::addColumn<QString>("labelledBy");
+    // A reader already listening while the window is made: Qt then makes the boxes'
+    // interfaces as they are set up, before they are named.
+    QTest::addColumn<bool>("listening");
 
-    QTest::newRow("hyperlink text") << "LINKTEXT"
-                                    << "Ltext1"
-                                    << "Enter text to be hyperlinked below:" << QString();
-    QTest::newRow("hyperlink target")
-        << "LINKTEXT"
-        << "httpsite"
-        << "Enter URL, Anchor, Sound file or External Image to link to:" << QString();
-    QTest::newRow("graphic file") << "LinkGraph"
-                                  << "GraphText"
-                                  << "Enter path/filename of Inline Image:" << QString();
-    QTest::newRow("graphic alternative text")
-        << "LinkGraph"
-        << "Alt"
-        << "Enter ALTernative text to replace image in text browsers:" << QString();
-    QTest::newRow("graphic external image")
-        << "LinkGraph"
-        << "XimageLink"
-        << "Enter path/filename of External Image to link to:" << QString();
-    QTest::newRow("graphic link") << "LinkGraph"
-                                  << "GraphLink"
-                                  << "Enter URL to link to:" << QString();
-    QTest::newRow("anchor source, heading not yet shown")
-        << "Anchor1"
-        << "Source"
-        << "Enter Hyperlink text or graphic" << QString();
-    QTest::newRow("anchor target") << "Anchor1"
-                                   << "Target"
-                                   << "Enter Destination Anchor text:" << QString();
-    QTest::newRow("address") << "AddressForm"
-                             << "AddressText"
-                             << "Enter Email Address information here:" << QString();
-    QTest::newRow("descriptive topic") << "Descriptive"
-                                       << "Text1"
-                                       << "Descriptive List Topic:"
-                                       << "Label1";
-    QTest::newRow("descriptive text") << "Descriptive"
-                                      << "Text2"
-                                      << "List Text to follow List Topic:"
-                                      << "Label2";
+    struct Row {
+        const char *tag, *window, *box, *name, *labelledBy;
+    };
+    const Row rows[] = {
+        {"hyperlink text", "LINKTEXT", "Ltext1",
+         "Enter text to be hyperlinked below:", "Panel3D1Caption"},
+        {"hyperlink target", "LINKTEXT", "httpsite",
+         "Enter URL, Anchor, Sound file or External Image to link to:", "Panel3D2Caption"},
+        {"graphic file", "LinkGraph", "GraphText",
+         "Enter path/filename of Inline Image:", "Panel3D1Caption"},
+        {"graphic alternative text", "LinkGraph", "Alt",
+         "Enter ALTernative text to replace image in text browsers:", "Panel3D4Caption"},
+        {"graphic external image", "LinkGraph", "XimageLink",
+         "Enter path/filename of External Image to link to:", "Panel3D3Caption"},
+        {"graphic link", "LinkGraph", "GraphLink", "Enter URL to link to:", "Panel3D2Caption"},
+        {"anchor source, heading not yet shown", "Anchor1", "Source",
+         "Enter Hyperlink text or graphic", ""},
+        {"anchor target", "Anchor1", "Target", "Enter Destination Anchor text:", "Panel3D1Caption"},
+        {"address", "AddressForm", "AddressText",
+         "Enter Email Address information here:", "Panel3D1Caption"},
+        {"descriptive topic", "Descriptive", "Text1", "Descriptive List Topic:", "Label1"},
+        {"descriptive text", "Descriptive", "Text2", "List Text to follow List Topic:", "Label2"},
+    };
+    for (bool listening : {false, true}) {
+        for (const Row &row : rows)
+            QTest::addRow("%s%s", row.tag, listening ? ", a reader listening" : "")
+                << QString::fromUtf8(row.window) << QString::fromUtf8(row.box)
+                << QString::fromUtf8(row.name) << QString::fromUtf8(row.labelledBy) << listening;
+    }
 }
 
 void DialogsAccessibleTest::everyBoxIsNamedAfterItsHeading()
@@ -152,18 +155,121 @@ void DialogsAccessibleTest::everyBoxIsNamedAfterItsHeading()
     QFETCH(QString, box);
     QFETCH(QString, name);
     QFETCH(QString, labelledBy);
+    QFETCH(bool, listening);
+    if (listening) {
+        QVERIFY(testutil::setAccessibilityActive(true));
+        QAccessible::installUpdateHandler(asABridge);
+    }
     auto w = make(window);
     QAccessibleInterface *iface = accessible(w.get(), box);
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::EditableText);
     QCOMPARE(iface->text(QAccessible::Name), name);
-    if (labelledBy.isEmpty())
-        return;
     // Qt also lists the frame around the box; the box's own label comes first.
     const auto labels = iface->relations(QAccessible::Label);
+    if (labelledBy.isEmpty()) {
+        QVERIFY(labels.isEmpty());
+        return;
+    }
     QVERIFY(!labels.isEmpty());
     QCOMPARE(labels.first().first->object()->objectName(), labelledBy);
     QCOMPARE(labels.first().first->text(QAccessible::Name), name);
+}
+
+void DialogsAccessibleTest::anchorSourceIsLabelledWhileItsHeadingShows()
+{
+    auto w = make(QStringLiteral("Anchor1"));
+    QAccessibleInterface *source = accessible(w.get(), QStringLiteral("Source"));
+    QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("Option3D1")), Qt::LeftButton);
+    auto labels = source->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->object()->objectName(), QStringLiteral("Panel3D2Caption"));
+    QCOMPARE(labels.first().first->text(QAccessible::Name),
+             QStringLiteral("Enter Hyperlink text or graphic"));
+    QTest::mouseClick(w->findChild<QRadioButton *>(QStringLiteral("Option3D2")), Qt::LeftButton);
+    QVERIFY(source->relations(QAccessible::Label).isEmpty());
+    QCOMPARE(source->text(QAccessible::Name), QStringLiteral("Enter Hyperlink text or graphic"));
+}
+
+void DialogsAccessibleTest::aHeadedBoxReadsAndEditsLikeAnyLineEdit()
+{
+    auto w = make(QStringLiteral("LINKTEXT"));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *box = w->findChild<QLineEdit *>(QStringLiteral("Ltext1"));
+    box->setText(QStringLiteral("gr\u00fc\u00df dich"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("gr\u00fc\u00df dich"));
+    QCOMPARE(text->characterCount(), 9);
+    QCOMPARE(text->text(0, -1), QStringLiteral("gr\u00fc\u00df dich"));
+    QCOMPARE(text->text(5, 20), QStringLiteral("dich"));
+    for (auto [start, end] : {std::pair{-1, 3}, std::pair{9, 10}, std::pair{4, 2}})
+        QCOMPARE(text->text(start, end), QString());
+    int start = 0, end = 0;
+    QCOMPARE(text->textAtOffset(6, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("dich"));
+    QCOMPARE(std::pair(start, end), std::pair(5, 9));
+
+    // Every unit at either end of the text and beyond is answered, in an empty box too.
+    for (const QString &content : {QString(), box->text()}) {
+        box->setText(content);
+        const int count = int(content.size());
+        for (int offset : {-1, 0, count, count + 1, -2, INT_MAX, INT_MIN}) {
+            for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                  QAccessible::SentenceBoundary, QAccessible::LineBoundary}) {
+                const bool inside = offset >= -1 && offset <= count;
+                using Query = QString (QAccessibleTextInterface::*)(
+                    int, QAccessible::TextBoundaryType, int *, int *) const;
+                for (Query query : {&QAccessibleTextInterface::textAtOffset,
+                                    &QAccessibleTextInterface::textBeforeOffset,
+                                    &QAccessibleTextInterface::textAfterOffset}) {
+                    const QString unit = (text->*query)(offset, boundary, &start, &end);
+                    QCOMPARE(unit, inside ? content.mid(start, end - start) : QString());
+                    QVERIFY(inside ? start >= 0 && start <= end && end <= count
+                                   : start == -1 && end == -1);
+                }
+            }
+        }
+    }
+    QCOMPARE(text->textBeforeOffset(5, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral(" "));
+    QCOMPARE(std::pair(start, end), std::pair(4, 5));
+    QCOMPARE(text->textAtOffset(-1, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("gr\u00fc\u00df dich"));
+
+    text->setSelection(0, 0, 4);
+    QCOMPARE(box->selectedText(), QStringLiteral("gr\u00fc\u00df"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 4));
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setCursorPosition(99);
+    QCOMPARE(box->cursorPosition(), 9);
+    QCOMPARE(text->cursorPosition(), 9);
+
+    // Where a reader is told a character stands is where the box puts the caret for a
+    // click there.
+    for (int offset : {0, 3, 8}) {
+        const QRect r = text->characterRect(offset);
+        QVERIFY(r.width() > 0);
+        QCOMPARE(text->offsetAtPoint(QPoint(r.left() + 1, r.center().y())), offset);
+    }
+    QCOMPARE(text->characterRect(9), QRect());
+
+    QAccessibleEditableTextInterface *editable = iface->editableTextInterface();
+    QVERIFY(editable);
+    editable->replaceText(0, 4, QStringLiteral("hallo"));
+    QCOMPARE(box->text(), QStringLiteral("hallo dich"));
+    // Edited like typing: Ctrl+Z takes it back.
+    box->undo();
+    QCOMPARE(box->text(), QStringLiteral("gr\u00fc\u00df dich"));
+    box->setReadOnly(true);
+    editable->deleteText(0, 4);
+    QCOMPARE(box->text(), QStringLiteral("gr\u00fc\u00df dich"));
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(!iface->state().editable);
 }
 
 void DialogsAccessibleTest::anchorOptionsAreNamedByTheirWholeCaption()

@@ -1,18 +1,213 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/helpwindow.h"
 
+#include "widgets/accessiblenames.h"
+#include "widgets/textunits.h"
 #include "widgets/widgets3d.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
 const QSize preferredSize(560, 520);
+const QString helpTextName = QStringLiteral("HelpText");
+
+// The guide as a reader sees it: a read-only document read by character, word and line
+// over its plain text. Qt's own interface of a read-only text browser offers it as a label,
+// which a reader reads only whole. Offsets are the document's cursor positions: one for
+// each character, one for each paragraph end, as in the plain text.
+class HelpTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit HelpTextAccessible(QTextBrowser *text) : QAccessibleWidget(text, QAccessible::Document)
+    {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return plain();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.editable = false;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = -1;
+        const QTextCursor cursor = browser()->textCursor();
+        if (selectionIndex != 0 || !cursor.hasSelection())
+            return;
+        *startOffset = cursor.selectionStart();
+        *endOffset = cursor.selectionEnd();
+    }
+    int selectionCount() const override { return browser()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = browser()->textCursor();
+        cursor.clearSelection();
+        browser()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = cursorAt(startOffset);
+        cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
+        browser()->setTextCursor(cursor);
+    }
+
+    int cursorPosition() const override { return browser()->textCursor().position(); }
+    void setCursorPosition(int position) override { browser()->setTextCursor(cursorAt(position)); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = plain();
+        if (endOffset == -1 || endOffset > all.size())
+            endOffset = int(all.size());
+        if (startOffset < 0 || startOffset >= endOffset)
+            return QString();
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(plain().size()); }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override
+    {
+        return textunits::at(plain(), offset, boundaryType, lines(boundaryType), startOffset,
+                             endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                             int *startOffset, int *endOffset) const override
+    {
+        return textunits::before(plain(), offset, boundaryType, lines(boundaryType), startOffset,
+                                 endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                            int *startOffset, int *endOffset) const override
+    {
+        return textunits::after(plain(), offset, boundaryType, lines(boundaryType), startOffset,
+                                endOffset);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        if (offset < 0 || offset >= characterCount())
+            return QRect();
+        const QRect here = browser()->cursorRect(cursorAt(offset));
+        const QTextCursor after = cursorAt(offset + 1);
+        const QRect next = browser()->cursorRect(after);
+        // To the next character on the same line; the last of a line is as wide as it is.
+        int width = next.top() == here.top() ? next.left() - here.left() : 0;
+        if (width <= 0)
+            width = QFontMetrics(after.charFormat().font()).horizontalAdvance(plain().at(offset));
+        const QRect local(here.left(), here.top(), std::max(width, 1), here.height());
+        return QRect(browser()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = browser()->viewport()->mapFromGlobal(point);
+        if (!browser()->viewport()->rect().contains(local))
+            return -1;
+        return browser()->cursorForPosition(local).position();
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        const QRect range = browser()
+                                ->cursorRect(cursorAt(startIndex))
+                                .united(browser()->cursorRect(cursorAt(endIndex)));
+        if (browser()->viewport()->rect().contains(range))
+            return;
+        QScrollBar *bar = browser()->verticalScrollBar();
+        bar->setValue(bar->value() + range.top());
+    }
+
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        // Read as plain text: a single run without attributes of its own.
+        *startOffset = *endOffset = -1;
+        if (offset < -1 || offset > characterCount())
+            return QString();
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    QTextBrowser *browser() const { return static_cast<QTextBrowser *>(widget()); }
+    QString plain() const { return browser()->document()->toPlainText(); }
+    // A line is one as laid out in the window; a paragraph is a block. Each ends with the
+    // paragraph end after it.
+    textunits::LineAt lines(QAccessible::TextBoundaryType boundaryType) const
+    {
+        const QTextDocument *document = browser()->document();
+        const bool paragraphs = boundaryType == QAccessible::ParagraphBoundary;
+        return [document, paragraphs](int offset) {
+            const QTextBlock block = document->findBlock(offset);
+            textunits::Span span{block.position(), block.position() + block.length()};
+            const QTextLayout *layout = block.layout();
+            if (paragraphs || !layout || layout->lineCount() == 0)
+                return span;
+            const QTextLine line = layout->lineForTextPosition(offset - block.position());
+            if (!line.isValid())
+                return span;
+            const int start = block.position() + line.textStart();
+            const bool last = line.lineNumber() == layout->lineCount() - 1;
+            return textunits::Span{start, last ? span.end : start + line.textLength()};
+        };
+    }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    QTextCursor cursorAt(int offset) const
+    {
+        QTextCursor cursor(browser()->document());
+        cursor.setPosition(clamped(offset));
+        return cursor;
+    }
+};
+
+QAccessibleInterface *helpTextInterface(const QString &, QObject *object)
+{
+    auto *text = qobject_cast<QTextBrowser *>(object);
+    if (text && text->objectName() == helpTextName &&
+        qobject_cast<HelpWindow *>(text->parentWidget()))
+        return new HelpTextAccessible(text);
+    return nullptr;
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
@@ -22,8 +217,15 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     setModal(false);
     paintGrey(this);
 
+    static const bool readerInterfaceInstalled = [] {
+        QAccessible::installFactory(helpTextInterface);
+        return true;
+    }();
+    Q_UNUSED(readerInterfaceInstalled);
     auto *text = new QTextBrowser(this);
-    text->setObjectName(QStringLiteral("HelpText"));
+    text->setObjectName(helpTextName);
+    accessiblenames::dropInterface(text);
+    text->setAccessibleName(windowTitle());
     text->setOpenLinks(false);
     text->setHtml(contents());
 

@@ -93,6 +93,7 @@ AnchorDialog::AnchorDialog(DocumentBuffer *document, Platform &platform, QWidget
         option->setAccessibleName(option->text() + QLatin1Char(' ') +
                                   choice->findChild<QLabel *>(label)->text());
     m_source->setAccessibleName(QStringLiteral("Enter Hyperlink text or graphic"));
+    accessiblenames::nameAfter(m_source, m_sourceHeading);
     accessiblenames::nameAfter(m_target, m_targetHeading);
 
     Frame3D *helpFrame =

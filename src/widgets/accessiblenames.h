@@ -6,17 +6,23 @@
 #include <QString>
 
 class Panel3D;
+class QObject;
 class QWidget;
 
 namespace accessiblenames {
 
 // Names the text box after the caption of the heading above it. A heading without a
-// caption (one that shows only in another mode) leaves the name the box had.
+// caption (one that shows only in another mode) leaves the name the box had. A one-line box
+// is also labelled by the heading's caption whenever that has a text.
 void nameAfter(QWidget *box, const Panel3D *heading);
 // The same for the heading of that name beside the box.
 void nameAfter(QWidget *box, const QString &headingName);
 // Makes the label of that name beside the box its buddy: the box is named and labelled by it.
 void labelBy(QWidget *box, const QString &labelName);
+
+// Forgets the accessible interface Qt made for the object, so that the next query makes it
+// with the factories as they are now. Only for a window not yet shown to a reader.
+void dropInterface(QObject *object);
 
 // Drawn lines are decoration a reader passes by, and the viewport of a scrolled text box
 // is part of the box, not a second focused object beside it. Called by every drawn line

@@ -36,6 +36,8 @@ public:
     Panel3D(const QString &name, QWidget *parent, const QString &caption = QString());
     QString caption() const;
     void setCaption(const QString &caption);
+    // The label that shows the caption; none on a panel made without one.
+    QLabel *captionLabel() const { return m_label; }
 
 signals:
     void pointerMoved();
