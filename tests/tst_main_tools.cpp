@@ -12,10 +12,14 @@
 #include "main/textmenu.h"
 #include "testutil.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -61,6 +65,7 @@ private slots:
     void findNextAndPreviousKeysSearchFromTheTextBox();
     void previewNamesTheOpenedFilesFolder();
     void helpListsEveryToolWithItsKey();
+    void toolWindowAccessKeysAreTheirOwn();
 
 private:
     QTemporaryDir m_runtime;
@@ -231,6 +236,37 @@ void MainToolsTest::helpListsEveryToolWithItsKey()
     }
     QVERIFY(help.contains(QStringLiteral("<b>Undo</b> (Ctrl+Z)")));
     QVERIFY(help.contains(QStringLiteral("<b>Redo</b> (Ctrl+Y)")));
+}
+
+// The Find and Check windows take the main window's keys too (so F3 works there), so
+// their access keys must differ from the menu bar's and from each other.
+void MainToolsTest::toolWindowAccessKeysAreTheirOwn()
+{
+    auto keyOf = [](const QString &text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        return key.isEmpty() ? QString() : key.toString();
+    };
+    QStringList menuKeys;
+    for (QAction *menu : m_editor->window.menuBar()->actions())
+        menuKeys << keyOf(menu->text());
+    QCOMPARE(menuKeys.size(), 4);
+
+    m_editor->load("a needle, a needle");
+    QTest::keyClick(&m_editor->text(), Qt::Key_F7);
+    QTest::keyClick(&m_editor->text(), Qt::Key_H, Qt::ControlModifier);
+    for (QWidget *window : {static_cast<QWidget *>(m_editor->window.findChild<FindWindow *>()),
+                            static_cast<QWidget *>(m_editor->window.findChild<CheckWindow *>())}) {
+        QStringList keys;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            keys << keyOf(b->text());
+        for (QLabel *l : window->findChildren<QLabel *>())
+            keys << keyOf(l->text());
+        keys.removeAll(QString());
+        for (const QString &key : keys) {
+            QVERIFY2(keys.count(key) == 1, qPrintable(window->objectName() + ' ' + key));
+            QVERIFY2(!menuKeys.contains(key), qPrintable(window->objectName() + ' ' + key));
+        }
+    }
 }
 
 QTEST_MAIN(MainToolsTest)

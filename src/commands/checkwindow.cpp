@@ -42,7 +42,7 @@ textmarks::Range place(const DocumentBuffer &buffer, qint64 line, qint64 column)
 } // namespace
 
 CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
-    : QDialog(parent, Qt::Tool), m_buffer(buffer)
+    : QDialog(parent), m_buffer(buffer)
 {
     setObjectName(QStringLiteral("CheckWindow"));
     setWindowTitle(QStringLiteral("Check HTML"));
@@ -63,7 +63,7 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("CheckStatus"));
 
-    auto *again = new QPushButton(QStringLiteral("Check &Again"), this);
+    auto *again = new QPushButton(QStringLiteral("Check A&gain"), this);
     again->setObjectName(QStringLiteral("CheckAgain"));
     again->setAutoDefault(false);
     connect(again, &QPushButton::clicked, this, &CheckWindow::start);

@@ -31,8 +31,7 @@ constexpr qint64 longestSelectionTaken = 200;
 
 } // namespace
 
-FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent)
-    : QDialog(parent, Qt::Tool), m_buffer(buffer)
+FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent), m_buffer(buffer)
 {
     setObjectName(QStringLiteral("FindWindow"));
     setModal(false);
@@ -51,7 +50,7 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent)
     m_matchCase->setObjectName(QStringLiteral("MatchCase"));
     m_wholeWord = new QCheckBox(QStringLiteral("&Whole word"), this);
     m_wholeWord->setObjectName(QStringLiteral("WholeWord"));
-    m_regex = new QCheckBox(QStringLiteral("Regular e&xpression"), this);
+    m_regex = new QCheckBox(QStringLiteral("Re&gular expression"), this);
     m_regex->setObjectName(QStringLiteral("RegularExpression"));
 
     auto *direction = new QGroupBox(QStringLiteral("Direction"), this);
@@ -64,10 +63,10 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent)
     directionLayout->addWidget(m_up);
     directionLayout->addWidget(m_down);
 
-    auto *next = button(QStringLiteral("&Find Next"), "FindNext", this);
+    auto *next = button(QStringLiteral("Find Ne&xt"), "FindNext", this);
     next->setDefault(true);
     m_replaceOne = button(QStringLiteral("&Replace"), "ReplaceOne", this);
-    m_replaceAll = button(QStringLiteral("Replace &All"), "ReplaceAll", this);
+    m_replaceAll = button(QStringLiteral("Replace A&ll"), "ReplaceAll", this);
     auto *close = button(QStringLiteral("Close"), "FindClose", this);
     connect(next, &QPushButton::clicked, this, [this] {
         if (backward())
