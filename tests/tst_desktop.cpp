@@ -28,6 +28,12 @@
 
 namespace {
 
+// What a path given to the window names: a file (or none, where no content is written),
+// or a folder.
+enum class PathKind { File, Folder };
+// Where a file is dropped: on Text1 (its viewport takes the drop) or on the main window.
+enum class DropTarget { Text, Window };
+
 using Sci = QsciScintillaBase;
 
 // A page with every construct the colouring knows, and with line ends of all three kinds.
@@ -319,17 +325,20 @@ void TestDesktop::colouringIsOffAboveTheLimit()
 void TestDesktop::openingAPathIsOpen_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<PathKind>("kind");
     QTest::addColumn<QByteArray>("content"); // written to the file when not empty
     QTest::addColumn<bool>("namedInCaption");
     QTest::addColumn<bool>("opens");
 
     QByteArray odd = samplePage(false);
     odd.append("\n\r last line without end");
-    QTest::newRow("file with every kind of byte") << "page one.htm" << odd << false << true;
-    QTest::newRow("missing file") << "missing.htm" << QByteArray() << false << false;
+    QTest::newRow("file with every kind of byte")
+        << "page one.htm" << PathKind::File << odd << false << true;
+    QTest::newRow("missing file") << "missing.htm" << PathKind::File << QByteArray() << false
+                                  << false;
     QTest::newRow("the file the caption names")
-        << "shown.htm" << QByteArray("<P>changed on disk") << true << false;
-    QTest::newRow("a folder") << "folder" << QByteArray() << false << false;
+        << "shown.htm" << PathKind::File << QByteArray("<P>changed on disk") << true << false;
+    QTest::newRow("a folder") << "folder" << PathKind::Folder << QByteArray() << false << false;
 }
 
 // Opening a path from outside the file dialog (the command line, a drop) does what Open
@@ -337,6 +346,7 @@ void TestDesktop::openingAPathIsOpen_data()
 void TestDesktop::openingAPathIsOpen()
 {
     QFETCH(QString, name);
+    QFETCH(PathKind, kind);
     QFETCH(QByteArray, content);
     QFETCH(bool, namedInCaption);
     QFETCH(bool, opens);
@@ -348,7 +358,7 @@ void TestDesktop::openingAPathIsOpen()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    if (name == QLatin1String("folder"))
+    if (kind == PathKind::Folder)
         QVERIFY(QDir(dir.path()).mkdir(name));
 
     const QByteArray before = "<P>unsaved work";
@@ -379,16 +389,16 @@ void TestDesktop::openingAPathIsOpen()
 
 void TestDesktop::droppedFileIsOpened_data()
 {
-    QTest::addColumn<QString>("target");
-    QTest::newRow("on the text") << "Text1";
-    QTest::newRow("on a button") << "MainForm";
+    QTest::addColumn<DropTarget>("target");
+    QTest::newRow("on the text") << DropTarget::Text;
+    QTest::newRow("on a button") << DropTarget::Window;
 }
 
 // A file manager's drag of one file is taken on the text and on the rest of the window,
 // and the drop opens the file as Open would.
 void TestDesktop::droppedFileIsOpened()
 {
-    QFETCH(QString, target);
+    QFETCH(DropTarget, target);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dropped page.htm"));
     const QByteArray content = samplePage(false);
@@ -398,7 +408,7 @@ void TestDesktop::droppedFileIsOpened()
         f.write(content);
     }
     QWidget *on =
-        target == QLatin1String("Text1") ? text().viewport() : static_cast<QWidget *>(m_form.get());
+        target == DropTarget::Text ? text().viewport() : static_cast<QWidget *>(m_form.get());
     // The drag finds its way to these widgets on a real desktop.
     QVERIFY(on->acceptDrops());
 
