@@ -54,6 +54,11 @@
 
 namespace {
 
+// What a row of the state table expects of the buffer and of the caption afterwards: as
+// before, emptied (the caption Untitled), the file chosen in the dialog (its bytes, its
+// path), or the window closed.
+enum class After { Same, Emptied, ChosenFile, Ended };
+
 const QString prefix = QStringLiteral("HTML Tapestrel 2.0 - ");
 const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
 const QString openError = QStringLiteral(
@@ -265,64 +270,56 @@ std::unique_ptr<Editor> DocumentsTest::editedDocument()
 void DocumentsTest::stateTable_data()
 {
     // Every row starts from a.htm opened and changed. Choices: a file name in the
-    // temporary folder, "" to cancel the dialog. Expected buffer and caption: "same",
-    // "empty"/"Untitled", or a file name.
+    // temporary folder, "" to cancel the dialog.
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QStringList>("choices");
-    QTest::addColumn<QString>("buffer");
-    QTest::addColumn<QString>("caption");
+    QTest::addColumn<After>("buffer");
+    QTest::addColumn<After>("caption");
 
     const QStringList none;
     const QStringList cancel{QString()};
-    QTest::newRow("New, toolbar") << "Command3D22" << none << none << "empty"
-                                  << "Untitled";
-    QTest::newRow("New, menu") << "New" << none << none << "empty"
-                               << "Untitled";
+    QTest::newRow("New, toolbar") << "Command3D22" << none << none << After::Emptied
+                                  << After::Emptied;
+    QTest::newRow("New, menu") << "New" << none << none << After::Emptied << After::Emptied;
     for (const char *open : {"Command3D23", "Open"}) {
         const QString c = QString::fromLatin1(open);
-        QTest::addRow("Open %s, file read", open) << c << none << QStringList{"b.htm"} << "b.htm"
-                                                  << "b.htm";
+        QTest::addRow("Open %s, file read", open)
+            << c << none << QStringList{"b.htm"} << After::ChosenFile << After::ChosenFile;
         QTest::addRow("Open %s, the name shown", open)
-            << c << none << QStringList{"a.htm"} << "same"
-            << "same";
-        QTest::addRow("Open %s, cancelled", open) << c << none << cancel << "same"
-                                                  << "same";
-        QTest::addRow("Open %s, failed", open) << c << none << QStringList{"fifo"} << "same"
-                                               << "same";
+            << c << none << QStringList{"a.htm"} << After::Same << After::Same;
+        QTest::addRow("Open %s, cancelled", open)
+            << c << none << cancel << After::Same << After::Same;
+        QTest::addRow("Open %s, failed", open)
+            << c << none << QStringList{"fifo"} << After::Same << After::Same;
     }
     for (const char *save : {"Command3D25", "SaveAs"}) {
         const QString c = QString::fromLatin1(save);
-        QTest::addRow("Save As %s, written", save) << c << none << QStringList{"new.htm"} << "same"
-                                                   << "same";
+        QTest::addRow("Save As %s, written", save)
+            << c << none << QStringList{"new.htm"} << After::Same << After::Same;
         // Only the menu variant asks "Overwrite existing file?".
         QTest::addRow("Save As %s, over b.htm", save)
             << c << (c == QLatin1String("SaveAs") ? QStringList{"Yes"} : none)
-            << QStringList{"b.htm"} << "same"
-            << "same";
-        QTest::addRow("Save As %s, cancelled", save) << c << none << cancel << "same"
-                                                     << "same";
+            << QStringList{"b.htm"} << After::Same << After::Same;
+        QTest::addRow("Save As %s, cancelled", save)
+            << c << none << cancel << After::Same << After::Same;
         QTest::addRow("Save As %s, write failed", save)
-            << c << none << QStringList{"no/such/folder.htm"} << "same"
-            << "same";
+            << c << none << QStringList{"no/such/folder.htm"} << After::Same << After::Same;
     }
-    QTest::newRow("Close, No") << "MnuFileClose" << QStringList{"No"} << none << "empty"
-                               << "Untitled";
+    QTest::newRow("Close, No") << "MnuFileClose" << QStringList{"No"} << none << After::Emptied
+                               << After::Emptied;
     QTest::newRow("Close, Yes, written")
-        << "MnuFileClose" << QStringList{"Yes"} << QStringList{"new.htm"} << "empty"
-        << "Untitled";
+        << "MnuFileClose" << QStringList{"Yes"} << QStringList{"new.htm"} << After::Emptied
+        << After::Emptied;
     QTest::newRow("Close, Yes, cancelled")
-        << "MnuFileClose" << QStringList{"Yes"} << cancel << "same"
-        << "same";
+        << "MnuFileClose" << QStringList{"Yes"} << cancel << After::Same << After::Same;
     QTest::newRow("Close, Yes, write failed")
-        << "MnuFileClose" << QStringList{"Yes"} << QStringList{"no/such/folder.htm"} << "same"
-        << "same";
-    QTest::newRow("Exit, No") << "Exit" << QStringList{"No"} << none << "same"
-                              << "same";
-    QTest::newRow("Exit, Yes") << "Exit" << QStringList{"Yes"} << none << "ended"
-                               << "ended";
-    QTest::newRow("window loads") << QString() << none << none << "empty"
-                                  << "Untitled";
+        << "MnuFileClose" << QStringList{"Yes"} << QStringList{"no/such/folder.htm"} << After::Same
+        << After::Same;
+    QTest::newRow("Exit, No") << "Exit" << QStringList{"No"} << none << After::Same << After::Same;
+    QTest::newRow("Exit, Yes") << "Exit" << QStringList{"Yes"} << none << After::Ended
+                               << After::Ended;
+    QTest::newRow("window loads") << QString() << none << none << After::Emptied << After::Emptied;
 }
 
 void DocumentsTest::stateTable()
@@ -330,8 +327,8 @@ void DocumentsTest::stateTable()
     QFETCH(QString, command);
     QFETCH(QStringList, answers);
     QFETCH(QStringList, choices);
-    QFETCH(QString, buffer);
-    QFETCH(QString, caption);
+    QFETCH(After, buffer);
+    QFETCH(After, caption);
 
     QVERIFY(writeFile(path(QStringLiteral("b.htm")), "file B\r\n"));
     QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
@@ -348,23 +345,37 @@ void DocumentsTest::stateTable()
     if (!command.isEmpty())
         e->run(command);
 
-    if (buffer == QLatin1String("ended")) {
+    if (buffer == After::Ended) {
         QVERIFY(!e->window.isVisible());
         return;
     }
     QVERIFY(e->window.isVisible());
-    if (buffer == QLatin1String("same"))
+    switch (buffer) {
+    case After::Same:
         QCOMPARE(e->text().wholeText(), before);
-    else if (buffer == QLatin1String("empty"))
+        break;
+    case After::Emptied:
         QCOMPARE(e->text().wholeText(), QByteArray());
-    else
-        QCOMPARE(e->text().wholeText(), readFile(path(buffer)));
-    if (caption == QLatin1String("same"))
+        break;
+    case After::ChosenFile:
+        QCOMPARE(e->text().wholeText(), readFile(path(choices.first())));
+        break;
+    case After::Ended:
+        break;
+    }
+    switch (caption) {
+    case After::Same:
         QCOMPARE(e->caption(), captionBefore);
-    else if (caption == QLatin1String("Untitled"))
+        break;
+    case After::Emptied:
         QCOMPARE(e->caption(), untitledCaption);
-    else
-        QCOMPARE(e->caption(), prefix + path(caption));
+        break;
+    case After::ChosenFile:
+        QCOMPARE(e->caption(), prefix + path(choices.first()));
+        break;
+    case After::Ended:
+        break;
+    }
     QVERIFY(e->platform.answers.isEmpty());
     QVERIFY(e->platform.fileChoices.isEmpty());
 }
