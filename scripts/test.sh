@@ -48,3 +48,42 @@ fi
 
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
+cd "$root"
+
+# The sanitizer builds, side by side in build directories of their own, built and run at
+# the same time: ThreadSanitizer for the programs that read a file on worker threads, and
+# AddressSanitizer (with its leak check) with UndefinedBehaviorSanitizer for every
+# offscreen program. The first finding ends its program and fails the run. Leaks inside
+# Qt and fontconfig alone are suppressed, each for the reason tests/sanitizers/lsan.supp
+# gives; ThreadSanitizer looks only at the program's own memory accesses, since Qt from the
+# system is not built for it. TAPESTREL_SANITIZERS=1 turns them on.
+if [[ -n "${TAPESTREL_SANITIZERS:-}" && $# -eq 0 ]]; then
+    half=$(( ($(nproc) + 1) / 2 ))
+    sanitized() { # kind targets...
+        local kind=$1 dir=build-$1
+        shift
+        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_WERROR=ON \
+            -DTAPESTREL_SANITIZE="$kind" >/dev/null
+        cmake --build "$dir" -j"$half" --target "$@" >"$logs/build-$kind.log" 2>&1 ||
+            { tail -n 40 "$logs/build-$kind.log"; return 1; }
+        local tests
+        tests=$(printf '%s|' "$@")
+        (cd "$dir" && ctest --output-on-failure -j"$half" -R "^(${tests%|})\$")
+    }
+    offscreen=$(cd build && ctest -N | sed -n 's/^ *Test *#[0-9]*: \(tst_[a-z_]*\)$/\1/p' |
+                grep -vx tst_e2e)
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
+    export ASAN_OPTIONS="detect_leaks=1 halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp print_suppressions=1"
+    export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+    sanitized thread tst_largefiles tst_fileio >"$logs/thread.log" 2>&1 &
+    thread=$!
+    sanitized address $offscreen tapestrel >"$logs/address.log" 2>&1 &
+    address=$!
+    failed=0
+    wait "$thread" || failed=1
+    echo "== ThreadSanitizer"; cat "$logs/thread.log"
+    wait "$address" || failed=1
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer"; cat "$logs/address.log"
+    exit "$failed"
+fi

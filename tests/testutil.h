@@ -40,3 +40,25 @@ inline bool withModal(const std::function<void()> &trigger,
 }
 
 } // namespace testutil
+
+// A sanitizer reserves terabytes of address space for its shadow memory at start, so a
+// test that limits the address space (RLIMIT_AS) cannot run in a sanitizer build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_ADDRESS_SPACE_SANITIZER()                                                       \
+    QSKIP("a sanitizer's shadow memory leaves no room for an address-space limit")
+#else
+#define SKIP_UNDER_ADDRESS_SPACE_SANITIZER()                                                       \
+    do {                                                                                           \
+    } while (false)
+#endif
+
+// The leak check of AddressSanitizer needs a thread of its own at exit, so a test that
+// forbids new threads (RLIMIT_NPROC) cannot run in that build.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_LEAK_CHECKER()                                                                  \
+    QSKIP("the leak checker needs a thread of its own at exit, which this test forbids")
+#else
+#define SKIP_UNDER_LEAK_CHECKER()                                                                  \
+    do {                                                                                           \
+    } while (false)
+#endif

@@ -6,6 +6,7 @@
 #include "fileio/fileio.h"
 #include "fixtures.h"
 #include "privatedisplay.h"
+#include "testutil.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -605,6 +606,7 @@ void BufferTest::largeSelectionWithoutMemoryFailsOneAction_data()
 // stay. Runs in a child on an X display of its own, where the primary selection exists.
 void BufferTest::largeSelectionWithoutMemoryFailsOneAction()
 {
+    SKIP_UNDER_ADDRESS_SPACE_SANITIZER();
     QFETCH(QString, action);
     if (!qEnvironmentVariableIsSet("TAPESTREL_TEST_CHILD")) {
         PrivateDisplay display;

@@ -781,6 +781,7 @@ void DocumentsTest::inputDuringALoadNeverReachesTheNewDocument()
 
 void DocumentsTest::openWhenMemoryRunsOutWarns()
 {
+    SKIP_UNDER_ADDRESS_SPACE_SANITIZER();
     std::unique_ptr<Editor> e = editedDocument();
     QVERIFY(e);
     const QByteArray before = e->text().wholeText();

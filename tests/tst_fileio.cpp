@@ -6,6 +6,7 @@
 #include "fileio/fileio.h"
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
+#include "testutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -365,6 +366,7 @@ void FileIoTest::readOnlyFolderWritesInPlaceOnlyWhereTheFileAllows()
 // (the user's process limit reached), it is read all the same, on this one.
 void FileIoTest::readsLargeFileWhereNoThreadCanStart()
 {
+    SKIP_UNDER_LEAK_CHECKER();
     RUN_AS_NOBODY_WHEN_ROOT();
 
     QByteArray bytes;

@@ -11,6 +11,7 @@
 #include "fileio/fileio.h"
 #include "fixtures.h"
 #include "main/mainwindow.h"
+#include "testutil.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -274,6 +275,7 @@ private slots:
     // large file is read on the window's own thread instead of waiting for ever.
     void opensWhereNoThreadCanStart()
     {
+        SKIP_UNDER_LEAK_CHECKER();
         RUN_AS_NOBODY_WHEN_ROOT();
 
         const struct rlimit none = {0, 0};
