@@ -3,6 +3,7 @@
 // answers to --version, --help and an unknown option.
 #include "main/commandline.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -305,6 +306,23 @@ QStringList windowNames(const QString &display, qint64 pid)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Waits until the process shows a window of that caption on the display, or has ended.
+// Each look is a fresh xdotool run: one may fail while another program's window on the
+// same display goes away under it, so the looks go on until the wall-clock deadline (a
+// check against hanging, not a timing).
+bool waitForCaption(const QString &display, const QProcess &program, const QString &caption)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (program.state() != QProcess::Running)
+            return false;
+        if (windowNames(display, program.processId()).contains(caption))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
 } // namespace
 
 // With no option the window opens and the program waits for the user, also when the file
@@ -320,13 +338,10 @@ void TestCommandLine::programWithoutOptionKeepsRunning()
     startOnDisplay(program, display, arguments);
     QVERIFY(program.waitForStarted());
     const QString caption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
-    QTRY_VERIFY2_WITH_TIMEOUT(windowNames(display, program.processId()).contains(caption) ||
-                                  program.state() != QProcess::Running,
-                              "no window came up", 30000);
-    // The window is up and the program still runs, waiting for the user.
-    QVERIFY2(program.state() == QProcess::Running,
+    QVERIFY2(waitForCaption(display, program, caption),
              qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
-    QVERIFY(windowNames(display, program.processId()).contains(caption));
+    // The window is up and the program still runs, waiting for the user.
+    QCOMPARE(program.state(), QProcess::Running);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
     QVERIFY(ignoresFileSizeSignal(program.processId()));
     program.terminate();
@@ -371,9 +386,8 @@ void TestCommandLine::programOpensTheNamedFile()
     startOnDisplay(program, display, arguments, dir.path(), displayOption);
     QVERIFY(program.waitForStarted());
     const QString caption = QStringLiteral("HTML Tapestrel 2.0 - ") + path;
-    QTRY_VERIFY2_WITH_TIMEOUT(windowNames(display, program.processId()).contains(caption),
-                              qPrintable(QString::fromLocal8Bit(program.readAllStandardError())),
-                              30000);
+    QVERIFY2(waitForCaption(display, program, caption),
+             qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();
