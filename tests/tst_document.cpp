@@ -59,6 +59,41 @@ namespace {
 // path), or the window closed.
 enum class After { Same, Emptied, ChosenFile, Ended };
 
+// What the Open dialog is answered with when the open must fail.
+enum class OpenFailure {
+    Cancelled,
+    Missing,
+    Directory,
+    Fifo,
+    EndlessDevice,
+    FailingRead,
+    TooLarge
+};
+
+// The file a save is pointed at, or what stops it from being asked for.
+enum class SaveTarget {
+    Cancelled,     // the file dialog is cancelled
+    NewFile,       // a name not yet taken
+    Existing,      // a file already there, replaced when asked
+    ExistingNo,    // a file already there, "Overwrite existing file?" answered No
+    OwnPath,       // the open file's own path
+    MissingFolder, // a folder that is not there, so the write fails
+    NotSaved,      // "Save file before closing?" answered No: no dialog at all
+};
+
+// The target file after a save: written with the document, as it was, or never created.
+enum class TargetFile { Written, Unchanged, Absent };
+
+// Where the focus is after a save: in the text box, or where it was (for a toolbar click,
+// the clicked button).
+enum class FocusAfter { Text, Kept };
+
+// Why a save cannot be written.
+enum class WriteFailure { MissingFolder, SizeLimit, SizeLimitInsideNotice, FullDisk };
+
+// What the document holds when it is printed.
+enum class Printed { Empty, ShortLine, LongLine, Lines };
+
 const QString prefix = QStringLiteral("HTML Tapestrel 2.0 - ");
 const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
 const QString openError = QStringLiteral(
@@ -413,19 +448,19 @@ void DocumentsTest::fileDialogIsSetAgainAndOffersTheLastPath()
 
 void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("Open") << int(FileDialogKind::Open);
-    QTest::newRow("Save As") << int(FileDialogKind::SaveAs);
+    QTest::addColumn<FileDialogKind>("kind");
+    QTest::newRow("Open") << FileDialogKind::Open;
+    QTest::newRow("Save As") << FileDialogKind::SaveAs;
 }
 
 void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName()
 {
-    QFETCH(int, kind);
+    QFETCH(FileDialogKind, kind);
     for (const char *name : {"a.txt", "b.htm", "README"})
         QVERIFY(writeFile(path(QString::fromLatin1(name)), "x"));
     QtPlatform platform;
     FileDialogRequest request;
-    request.kind = FileDialogKind(kind);
+    request.kind = kind;
     request.filter = typeList;
     request.initialType = 2;
     request.fileName = path(QStringLiteral("a.txt"));
@@ -662,39 +697,53 @@ void DocumentsTest::openOfTheNamedFileDoesNothing()
 
 void DocumentsTest::openFailures_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<OpenFailure>("failure");
     QTest::addColumn<bool>("warns");
-    QTest::newRow("dialog cancelled") << "cancel" << false;
-    QTest::newRow("missing file") << "missing" << false;
-    QTest::newRow("directory") << "directory" << false;
-    QTest::newRow("FIFO, returns at once") << "fifo" << true;
-    QTest::newRow("endless device") << "/dev/zero" << true;
-    QTest::newRow("read that fails") << "/proc/self/mem" << true;
-    QTest::newRow("larger than the text box takes") << "large" << true;
+    QTest::newRow("dialog cancelled") << OpenFailure::Cancelled << false;
+    QTest::newRow("missing file") << OpenFailure::Missing << false;
+    QTest::newRow("directory") << OpenFailure::Directory << false;
+    QTest::newRow("FIFO, returns at once") << OpenFailure::Fifo << true;
+    QTest::newRow("endless device") << OpenFailure::EndlessDevice << true;
+    QTest::newRow("read that fails") << OpenFailure::FailingRead << true;
+    QTest::newRow("larger than the text box takes") << OpenFailure::TooLarge << true;
 }
 
 void DocumentsTest::openFailures()
 {
-    QFETCH(QString, kind);
+    QFETCH(OpenFailure, failure);
     QFETCH(bool, warns);
     std::unique_ptr<Editor> e = editedDocument();
     QVERIFY(e);
     const QByteArray before = e->text().wholeText();
     const QString captionBefore = e->caption();
 
-    std::optional<QString> choice = path(kind);
-    if (kind == QLatin1String("cancel")) {
-        choice.reset();
-    } else if (kind == QLatin1String("directory")) {
+    std::optional<QString> choice;
+    switch (failure) {
+    case OpenFailure::Cancelled:
+        break;
+    case OpenFailure::Missing:
+        choice = path(QStringLiteral("missing"));
+        break;
+    case OpenFailure::Directory:
         choice = m_dir->path();
-    } else if (kind == QLatin1String("fifo")) {
+        break;
+    case OpenFailure::Fifo:
+        choice = path(QStringLiteral("fifo"));
         QCOMPARE(::mkfifo(QFile::encodeName(*choice).constData(), 0600), 0);
-    } else if (kind.startsWith(QLatin1Char('/'))) {
-        choice = kind;
-    } else if (kind == QLatin1String("large")) {
+        break;
+    case OpenFailure::EndlessDevice:
+        choice = QStringLiteral("/dev/zero");
+        break;
+    case OpenFailure::FailingRead:
+        choice = QStringLiteral("/proc/self/mem");
+        break;
+    case OpenFailure::TooLarge: {
+        choice = path(QStringLiteral("large"));
         // Sparse: refused by its size before anything is read.
         QFile f(*choice);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(DocumentBuffer::maximumLength() + 1));
+        break;
+    }
     }
     e->focusElsewhere();
     e->platform.fileChoices.enqueue(choice);
@@ -852,13 +901,12 @@ void DocumentsTest::savedFileHoldsExactBytes()
 void DocumentsTest::saveVariantsDiffer_data()
 {
     // Every row starts from a.htm opened and changed, with the focus on a picture button
-    // the commands never focus (a toolbar click puts it on its own button). The file:
-    // "new" is written, "old" is left as it was, "none" never appears.
+    // the commands never focus (a toolbar click puts it on its own button).
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("situation");
+    QTest::addColumn<SaveTarget>("target");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("focus");
+    QTest::addColumn<TargetFile>("file");
+    QTest::addColumn<FocusAfter>("focus");
     QTest::addColumn<bool>("closed");
 
     const QString overwrite = question(QStringLiteral("Overwrite existing file?"));
@@ -867,64 +915,57 @@ void DocumentsTest::saveVariantsDiffer_data()
     const QString failed = warning(writeWarning + QStringLiteral("\n\nThe folder does not exist."));
     const QStringList none;
 
-    QTest::newRow("toolbar, cancelled") << "Command3D25"
-                                        << "cancel" << none << "old"
-                                        << "text" << false;
-    QTest::newRow("toolbar, new file") << "Command3D25"
-                                       << "new" << none << "new"
-                                       << "text" << false;
-    QTest::newRow("toolbar, existing file replaced unasked") << "Command3D25"
-                                                             << "existing" << none << "new"
-                                                             << "text" << false;
-    QTest::newRow("toolbar, write fails, warned") << "Command3D25"
-                                                  << "fails" << QStringList{failed} << "none"
-                                                  << "text" << false;
+    QTest::newRow("toolbar, cancelled") << "Command3D25" << SaveTarget::Cancelled << none
+                                        << TargetFile::Unchanged << FocusAfter::Text << false;
+    QTest::newRow("toolbar, new file") << "Command3D25" << SaveTarget::NewFile << none
+                                       << TargetFile::Written << FocusAfter::Text << false;
+    QTest::newRow("toolbar, existing file replaced unasked")
+        << "Command3D25" << SaveTarget::Existing << none << TargetFile::Written << FocusAfter::Text
+        << false;
+    QTest::newRow("toolbar, write fails, warned")
+        << "Command3D25" << SaveTarget::MissingFolder << QStringList{failed} << TargetFile::Absent
+        << FocusAfter::Text << false;
 
-    QTest::newRow("menu, cancelled") << "SaveAs"
-                                     << "cancel" << none << "old"
-                                     << "text" << false;
-    QTest::newRow("menu, new file") << "SaveAs"
-                                    << "new" << none << "new"
-                                    << "kept" << false;
-    QTest::newRow("menu, existing file, Yes") << "SaveAs"
-                                              << "existing" << QStringList{overwrite} << "new"
-                                              << "kept" << false;
-    QTest::newRow("menu, existing file, No") << "SaveAs"
-                                             << "existing No" << QStringList{overwrite} << "old"
-                                             << "kept" << false;
+    QTest::newRow("menu, cancelled") << "SaveAs" << SaveTarget::Cancelled << none
+                                     << TargetFile::Unchanged << FocusAfter::Text << false;
+    QTest::newRow("menu, new file") << "SaveAs" << SaveTarget::NewFile << none
+                                    << TargetFile::Written << FocusAfter::Kept << false;
+    QTest::newRow("menu, existing file, Yes")
+        << "SaveAs" << SaveTarget::Existing << QStringList{overwrite} << TargetFile::Written
+        << FocusAfter::Kept << false;
+    QTest::newRow("menu, existing file, No")
+        << "SaveAs" << SaveTarget::ExistingNo << QStringList{overwrite} << TargetFile::Unchanged
+        << FocusAfter::Kept << false;
     QTest::newRow("menu, the open file's own path asks")
-        << "SaveAs"
-        << "own path" << QStringList{overwrite} << "new"
-        << "kept" << false;
-    QTest::newRow("menu, write fails") << "SaveAs"
-                                       << "fails" << QStringList{failed} << "none"
-                                       << "kept" << false;
+        << "SaveAs" << SaveTarget::OwnPath << QStringList{overwrite} << TargetFile::Written
+        << FocusAfter::Kept << false;
+    QTest::newRow("menu, write fails")
+        << "SaveAs" << SaveTarget::MissingFolder << QStringList{failed} << TargetFile::Absent
+        << FocusAfter::Kept << false;
 
-    QTest::newRow("close, No") << "MnuFileClose"
-                               << "No" << QStringList{save} << "old"
-                               << "text" << true;
-    QTest::newRow("close, Yes, cancelled") << "MnuFileClose"
-                                           << "cancel" << QStringList{save} << "old"
-                                           << "text" << false;
-    QTest::newRow("close, Yes, new file") << "MnuFileClose"
-                                          << "new" << QStringList{save} << "new"
-                                          << "text" << true;
+    QTest::newRow("close, No") << "MnuFileClose" << SaveTarget::NotSaved << QStringList{save}
+                               << TargetFile::Unchanged << FocusAfter::Text << true;
+    QTest::newRow("close, Yes, cancelled")
+        << "MnuFileClose" << SaveTarget::Cancelled << QStringList{save} << TargetFile::Unchanged
+        << FocusAfter::Text << false;
+    QTest::newRow("close, Yes, new file")
+        << "MnuFileClose" << SaveTarget::NewFile << QStringList{save} << TargetFile::Written
+        << FocusAfter::Text << true;
     QTest::newRow("close, Yes, existing file replaced unasked")
-        << "MnuFileClose"
-        << "existing" << QStringList{save} << "new"
-        << "text" << true;
-    QTest::newRow("close, Yes, write fails") << "MnuFileClose"
-                                             << "fails" << QStringList{save, failed} << "none"
-                                             << "kept" << false;
+        << "MnuFileClose" << SaveTarget::Existing << QStringList{save} << TargetFile::Written
+        << FocusAfter::Text << true;
+    QTest::newRow("close, Yes, write fails")
+        << "MnuFileClose" << SaveTarget::MissingFolder << QStringList{save, failed}
+        << TargetFile::Absent << FocusAfter::Kept << false;
 }
 
 void DocumentsTest::saveVariantsDiffer()
 {
     QFETCH(QString, command);
-    QFETCH(QString, situation);
+    QFETCH(SaveTarget, target);
     QFETCH(QStringList, messages);
-    QFETCH(QString, file);
-    QFETCH(QString, focus);
+    QFETCH(TargetFile, file);
+    QFETCH(FocusAfter, focus);
     QFETCH(bool, closed);
 
     std::unique_ptr<Editor> e = editedDocument();
@@ -932,24 +973,34 @@ void DocumentsTest::saveVariantsDiffer()
     const QByteArray before = e->text().wholeText();
     const QString captionBefore = e->caption();
 
-    QString target = path(QStringLiteral("b.htm"));
-    if (situation == QLatin1String("existing") || situation == QLatin1String("existing No"))
-        QVERIFY(writeFile(target, "old B"));
-    if (situation == QLatin1String("own path"))
-        target = path(QStringLiteral("a.htm"));
-    if (situation == QLatin1String("fails"))
-        target = path(QStringLiteral("missing/b.htm"));
-    const QByteArray old = readFile(target);
+    QString chosen = path(QStringLiteral("b.htm"));
+    switch (target) {
+    case SaveTarget::Existing:
+    case SaveTarget::ExistingNo:
+        QVERIFY(writeFile(chosen, "old B"));
+        break;
+    case SaveTarget::OwnPath:
+        chosen = path(QStringLiteral("a.htm"));
+        break;
+    case SaveTarget::MissingFolder:
+        chosen = path(QStringLiteral("missing/b.htm"));
+        break;
+    case SaveTarget::Cancelled:
+    case SaveTarget::NewFile:
+    case SaveTarget::NotSaved:
+        break;
+    }
+    const QByteArray old = readFile(chosen);
 
     if (command == QLatin1String("MnuFileClose"))
-        e->platform.answers.enqueue(situation == QLatin1String("No") ? MessageAnswer::No
-                                                                     : MessageAnswer::Yes);
-    if (situation == QLatin1String("existing No"))
+        e->platform.answers.enqueue(target == SaveTarget::NotSaved ? MessageAnswer::No
+                                                                   : MessageAnswer::Yes);
+    if (target == SaveTarget::ExistingNo)
         e->platform.answers.enqueue(MessageAnswer::No);
-    if (situation != QLatin1String("No"))
-        e->platform.fileChoices.enqueue(situation == QLatin1String("cancel")
+    if (target != SaveTarget::NotSaved)
+        e->platform.fileChoices.enqueue(target == SaveTarget::Cancelled
                                             ? std::optional<QString>()
-                                            : std::optional<QString>(target));
+                                            : std::optional<QString>(chosen));
     QWidget *elsewhere = e->focusElsewhere();
     e->run(command);
 
@@ -960,15 +1011,21 @@ void DocumentsTest::saveVariantsDiffer()
     for (const MessageRequest &m : e->platform.messages)
         shown << describe({m});
     QCOMPARE(shown, messages);
-    if (file == QLatin1String("new"))
-        QCOMPARE(readFile(target), before + tail);
-    else
-        QCOMPARE(readFile(target), old);
-    if (file == QLatin1String("none"))
-        QVERIFY(!QFileInfo::exists(target));
+    switch (file) {
+    case TargetFile::Written:
+        QCOMPARE(readFile(chosen), before + tail);
+        break;
+    case TargetFile::Unchanged:
+        QCOMPARE(readFile(chosen), old);
+        break;
+    case TargetFile::Absent:
+        QCOMPARE(readFile(chosen), old);
+        QVERIFY(!QFileInfo::exists(chosen));
+        break;
+    }
 
     QWidget *expectedFocus = &e->text();
-    if (focus == QLatin1String("kept"))
+    if (focus == FocusAfter::Kept)
         expectedFocus =
             command.startsWith(QLatin1String("Command3D")) ? e->button("Command3D25") : elsewhere;
     QCOMPARE(e->focus(), expectedFocus);
@@ -978,34 +1035,39 @@ void DocumentsTest::saveVariantsDiffer()
 
 void DocumentsTest::failedWritesKeepOldFileAndDocument_data()
 {
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<WriteFailure>("failure");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("reason");
     // The limit inside the notice makes the last write the short one, which nothing
     // after it would report.
-    const std::pair<const char *, const char *> failures[] = {
-        {"missing folder", "The folder does not exist."},
-        {"file-size limit", "The file would be larger than the system allows."},
-        {"file-size limit inside the notice", "The file would be larger than the system allows."},
-        {"full disk", "There is not enough free space on the disk."},
+    const struct {
+        const char *name;
+        WriteFailure failure;
+        const char *reason;
+    } failures[] = {
+        {"missing folder", WriteFailure::MissingFolder, "The folder does not exist."},
+        {"file-size limit", WriteFailure::SizeLimit,
+         "The file would be larger than the system allows."},
+        {"file-size limit inside the notice", WriteFailure::SizeLimitInsideNotice,
+         "The file would be larger than the system allows."},
+        {"full disk", WriteFailure::FullDisk, "There is not enough free space on the disk."},
     };
-    for (const auto &[failure, reason] : failures)
+    for (const auto &[name, failure, reason] : failures)
         for (const char *command : {"Command3D25", "SaveAs", "MnuFileClose"})
-            QTest::addRow("%s, %s", failure, command)
-                << QString::fromLatin1(failure) << QString::fromLatin1(command)
-                << QString::fromLatin1(reason);
+            QTest::addRow("%s, %s", name, command)
+                << failure << QString::fromLatin1(command) << QString::fromLatin1(reason);
 }
 
 void DocumentsTest::failedWritesKeepOldFileAndDocument()
 {
-    QFETCH(QString, failure);
+    QFETCH(WriteFailure, failure);
     QFETCH(QString, command);
     QFETCH(QString, reason);
 
     QString folder = m_dir->path();
-    if (failure == QLatin1String("missing folder")) {
+    if (failure == WriteFailure::MissingFolder) {
         folder += QStringLiteral("/missing");
-    } else if (failure == QLatin1String("full disk")) {
+    } else if (failure == WriteFailure::FullDisk) {
         if (::geteuid() != 0)
             QSKIP("mounting a small file system for the full disk needs root");
         folder = path(QStringLiteral("small"));
@@ -1016,7 +1078,7 @@ void DocumentsTest::failedWritesKeepOldFileAndDocument()
     }
     const QString target = folder + QStringLiteral("/page.htm");
     const QByteArray old = "the old file, which must survive\r\n";
-    if (failure != QLatin1String("missing folder"))
+    if (failure != WriteFailure::MissingFolder)
         QVERIFY(writeFile(target, old));
 
     Editor e;
@@ -1031,9 +1093,9 @@ void DocumentsTest::failedWritesKeepOldFileAndDocument()
     QWidget *elsewhere = e.focusElsewhere();
     {
         std::unique_ptr<FileSizeLimit> limit;
-        if (failure == QLatin1String("file-size limit"))
+        if (failure == WriteFailure::SizeLimit)
             limit = std::make_unique<FileSizeLimit>(64 * 1024);
-        else if (failure == QLatin1String("file-size limit inside the notice"))
+        else if (failure == WriteFailure::SizeLimitInsideNotice)
             limit = std::make_unique<FileSizeLimit>(rlim_t(text.size()) + 3);
         e.run(command);
     }
@@ -1041,7 +1103,7 @@ void DocumentsTest::failedWritesKeepOldFileAndDocument()
     QVERIFY(!e.platform.messages.isEmpty());
     QCOMPARE(describe({e.platform.messages.last()}),
              warning(writeWarning + QStringLiteral("\n\n") + reason));
-    if (failure == QLatin1String("missing folder"))
+    if (failure == WriteFailure::MissingFolder)
         QVERIFY(!QFileInfo::exists(folder));
     else
         QCOMPARE(readFile(target), old);
@@ -1310,18 +1372,18 @@ void DocumentsTest::printLayoutWrapsAndBreaksWithoutCutting()
 
 void DocumentsTest::printsOnRealPrinter_data()
 {
-    QTest::addColumn<QString>("content");
+    QTest::addColumn<Printed>("content");
     QTest::addColumn<double>("pagesWorth"); // of lines; 0 for one short line
     QTest::addColumn<int>("pages");
-    QTest::newRow("empty document") << "empty" << 0.0 << 1;
-    QTest::newRow("one line") << "short" << 0.0 << 1;
-    QTest::newRow("a line one and a half pages long") << "long line" << 1.5 << 2;
-    QTest::newRow("two and a half pages of lines") << "lines" << 2.5 << 3;
+    QTest::newRow("empty document") << Printed::Empty << 0.0 << 1;
+    QTest::newRow("one line") << Printed::ShortLine << 0.0 << 1;
+    QTest::newRow("a line one and a half pages long") << Printed::LongLine << 1.5 << 2;
+    QTest::newRow("two and a half pages of lines") << Printed::Lines << 2.5 << 3;
 }
 
 void DocumentsTest::printsOnRealPrinter()
 {
-    QFETCH(QString, content);
+    QFETCH(Printed, content);
     QFETCH(double, pagesWorth);
     QFETCH(int, pages);
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -1335,12 +1397,19 @@ void DocumentsTest::printsOnRealPrinter()
     QPrinter printer(info, QPrinter::HighResolution);
     const PageMetrics metrics = metricsOf(printer);
     QByteArray bytes;
-    if (content == QLatin1String("short"))
+    switch (content) {
+    case Printed::Empty:
+        break;
+    case Printed::ShortLine:
         bytes = "<H1>Printed</H1>\r\n";
-    else if (content == QLatin1String("long line"))
+        break;
+    case Printed::LongLine:
         bytes = QByteArray(int(metrics.charsPerLine * metrics.linesPerPage * pagesWorth), 'x');
-    else if (content == QLatin1String("lines"))
+        break;
+    case Printed::Lines:
         bytes = numberedLines(int(metrics.linesPerPage * pagesWorth));
+        break;
+    }
 
     auto completedJobs = [] {
         const QString out = run(QStringLiteral("lpstat"), {"-W", "completed", "-o", pdfQueue});
