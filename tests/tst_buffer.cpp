@@ -26,9 +26,11 @@
 
 namespace {
 
-QByteArray bytes(const char *data, qsizetype size)
+// The bytes of a literal that may hold NULs, all of them but its terminator: the size comes
+// from the literal itself, so a miscounted length can neither cut it short nor read past it.
+template <qsizetype N> QByteArray bytes(const char (&data)[N])
 {
-    return QByteArray(data, size);
+    return QByteArray(data, N - 1);
 }
 
 // Sends one key press and release carrying the given text, as a keyboard layout would.
@@ -107,8 +109,8 @@ void BufferTest::roundTripKeepsEveryByte_data()
     QTest::newRow("CR LF, LF and lone CR side by side")
         << QByteArray("one\r\ntwo\nthree\rfour\r\n\n\r\r\n") << true;
     QTest::newRow("lone CR at the very end") << QByteArray("last\r") << true;
-    QTest::newRow("NUL bytes") << bytes("a\0b\0\0c\0", 7) << true;
-    QTest::newRow("only NUL") << bytes("\0", 1) << true;
+    QTest::newRow("NUL bytes") << bytes("a\0b\0\0c\0") << true;
+    QTest::newRow("only NUL") << bytes("\0") << true;
     QTest::newRow("valid UTF-8 of two, three and four bytes")
         << QByteArray("gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80\r\n") << true;
     QTest::newRow("Latin-1 bytes") << QByteArray("Gr\xfc\xdf"
@@ -124,7 +126,7 @@ void BufferTest::roundTripKeepsEveryByte_data()
         return all;
     }() << false;
     QTest::newRow("everything awkward at once")
-        << bytes("<P>\r\nx\ny\rz\0\xff\xfe\xc3\xa9\r", 15) << false;
+        << bytes("<P>\r\nx\ny\rz\0\xff\xfe\xc3\xa9\r") << false;
 }
 
 void BufferTest::roundTripKeepsEveryByte()
@@ -164,7 +166,7 @@ void BufferTest::editingElsewhereKeepsTheOtherBytes_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("caret");
 
-    QTest::newRow("single-byte document") << bytes("\xff\0a\r\nb\nc\r\xe9", 10) << 5;
+    QTest::newRow("single-byte document") << bytes("\xff\0a\r\nb\nc\r\xe9") << 5;
     QTest::newRow("UTF-8 document") << QByteArray("\xc3\xa9\r\nb\nc\r\xe2\x82\xac") << 4;
 }
 
@@ -238,8 +240,8 @@ void BufferTest::replaceSelectionLeavesCaretAfterAndNothingSelected()
     QCOMPARE(m_buffer->selectedBytes(), QByteArray());
 
     // With nothing selected the text goes in at the caret.
-    m_buffer->replaceSelectionBytes(bytes("\0\r\n", 3));
-    QCOMPARE(m_buffer->wholeText(), bytes("one <B>two</B>\0\r\n three", 23));
+    m_buffer->replaceSelectionBytes(bytes("\0\r\n"));
+    QCOMPARE(m_buffer->wholeText(), bytes("one <B>two</B>\0\r\n three"));
     QCOMPARE(m_buffer->selectionStart(), 17);
 
     // One undo step takes it back.

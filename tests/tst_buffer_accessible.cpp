@@ -224,7 +224,8 @@ void BufferAccessibleTest::everyQueryAnswersAtAnyOffset()
         QCOMPARE(text->characterRect(offset).isValid(), inside || offset == -1);
         int attrStart = 0, attrEnd = 0;
         QVERIFY(text->attributes(offset, &attrStart, &attrEnd).isEmpty());
-        text->scrollToSubstring(offset, offset + 1);
+        // One character from the offset on; at INT_MAX the range stays at INT_MAX.
+        text->scrollToSubstring(offset, offset == INT_MAX ? offset : offset + 1);
         int selStart = 0, selEnd = 0;
         text->selection(offset, &selStart, &selEnd);
         QCOMPARE(selStart, -1);

@@ -252,7 +252,9 @@ void RecoveryTest::recoverListsNewestFirst()
             i == 1 ? QString() : QStringLiteral("/site/page%1.htm").arg(i),
             QStringLiteral("unsaved"), fd);
         QVERIFY(!file.isEmpty());
-        QVERIFY(fileio::writeAll(fd, "text", 4 * (i + 1)));
+        // Sizes that tell the files apart: "text" once, twice, three times.
+        const QByteArray text = QByteArray("text").repeated(i + 1);
+        QVERIFY(fileio::writeAll(fd, text.constData(), text.size()));
         ::close(fd);
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));

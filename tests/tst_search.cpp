@@ -18,9 +18,11 @@
 
 namespace {
 
-QByteArray raw(const char *data, qsizetype size)
+// The bytes of a literal that may hold NULs, all of them but its terminator: the size comes
+// from the literal itself, so a miscounted length can neither cut it short nor read past it.
+template <qsizetype N> QByteArray raw(const char (&data)[N])
 {
-    return QByteArray(data, size);
+    return QByteArray(data, N - 1);
 }
 
 struct Opt {
@@ -126,14 +128,13 @@ void SearchTest::findSelectsTheMatchAndSaysWhatHappened_data()
                              "B")
         << Opt{} << 0LL << false << 2LL << 3LL << none;
     QTest::newRow("letters beyond ASCII in either case, single-byte")
-        << raw("\xff caf\xe9 CAF\xc9", 11) << QString::fromUtf8("caf\xC3\xA9") << Opt{} << 3LL
-        << false << 7LL << 4LL << none;
+        << raw("\xff caf\xe9 CAF\xc9") << QString::fromUtf8("caf\xC3\xA9") << Opt{} << 3LL << false
+        << 7LL << 4LL << none;
     QTest::newRow("among NUL, lone CR and invalid UTF-8")
-        << raw("\0\rne\xff needle\r\0", 13) << "NEEDLE" << Opt{} << 0LL << false << 6LL << 6LL
-        << none;
+        << raw("\0\rne\xff needle\r\0") << "NEEDLE" << Opt{} << 0LL << false << 6LL << 6LL << none;
     QTest::newRow("regex among NUL and lone CR")
-        << raw("\0\rab12\r\0", 8) << "[a-z]+[0-9]+" << Opt{false, false, true} << 0LL << false
-        << 2LL << 4LL << none;
+        << raw("\0\rab12\r\0") << "[a-z]+[0-9]+" << Opt{false, false, true} << 0LL << false << 2LL
+        << 4LL << none;
 }
 
 void SearchTest::findSelectsTheMatchAndSaysWhatHappened()
@@ -179,8 +180,8 @@ void SearchTest::replaceAllIsOneUndoStepAndKeepsOtherBytes_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("plain among NUL, lone CR and invalid UTF-8")
-        << raw("\0\rNEEDLE\xff needle\xfe\0needles", 28) << "needle"
-        << "pin" << Opt{} << raw("\0\rpin\xff pin\xfe\0pins", 19) << "Replaced 3 matches.";
+        << raw("\0\rNEEDLE\xff needle\xfe\0needles") << "needle"
+        << "pin" << Opt{} << raw("\0\rpin\xff pin\xfe\0pins") << "Replaced 3 matches.";
     QTest::newRow("whole word, match case")
         << QByteArray("cat Cat cats cat") << "cat"
         << "dog" << Opt{true, true} << QByteArray("dog Cat cats dog") << "Replaced 2 matches.";
