@@ -16,14 +16,49 @@ else
 fi
 
 root=$(pwd)
+logs=$(mktemp -d /tmp/tapestrel-test.XXXXXX)
+
+# The sanitizer builds, side by side in build directories of their own: ThreadSanitizer
+# for the programs that read a file or check a page on worker threads, and
+# AddressSanitizer (with its leak check) with UndefinedBehaviorSanitizer for every
+# offscreen program. They build while the ordinary suite runs, at a lower priority so the
+# end-to-end tests keep the processor, and run after it. The first finding ends its program
+# and fails the run. Warnings are the ordinary build's business: GCC's warnings are not
+# reliable on instrumented code (it reports null arguments and uninitialised members that
+# only the instrumentation's paths have), so these builds do not treat them as errors.
+# TAPESTREL_SANITIZERS=0 leaves them out for a quick run. Naming tests (ctest arguments)
+# leaves them out too, unless TAPESTREL_SANITIZERS=1 asks for them.
+if [[ $# -eq 0 ]]; then sanitizers=${TAPESTREL_SANITIZERS:-1}; else sanitizers=${TAPESTREL_SANITIZERS:-0}; fi
+threaded=(tst_largefiles tst_fileio tst_htmlcheck tst_document)
+offscreen=()
+builders=()
+if [[ $sanitizers != 0 ]]; then
+    mapfile -t offscreen < <(cd build && ctest -N |
+        sed -n 's/^ *Test *#[0-9]*: \(tst_[a-z_]*\)$/\1/p' | grep -vx tst_e2e)
+    half=$(( ($(nproc) + 1) / 2 ))
+    sanitized_build() { # kind targets...
+        local kind=$1 dir=build-$1
+        shift
+        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_WERROR=OFF \
+            -DTAPESTREL_SANITIZE="$kind" >/dev/null &&
+            nice -n 10 cmake --build "$dir" -j"$half" --target "$@"
+    }
+    # Each build in a process group of its own, so that a failed run can end it whole.
+    set -m
+    sanitized_build thread "${threaded[@]}" </dev/null >"$logs/build-thread.log" 2>&1 &
+    builders+=($!)
+    sanitized_build address "${offscreen[@]}" tapestrel </dev/null >"$logs/build-address.log" 2>&1 &
+    builders+=($!)
+    set +m
+fi
 
 # A private X server and window manager for the end-to-end tests. Xvfb picks a display
 # number nobody uses and writes it out.
-logs=$(mktemp -d /tmp/tapestrel-test.XXXXXX)
 Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$logs/display" 2>"$logs/xvfb.log" &
 xvfb=$!
 cleanup() {
     kill "${wm:-}" "$xvfb" 2>/dev/null || true
+    for builder in "${builders[@]}"; do kill -- "-$builder" 2>/dev/null || true; done
     if [[ -n "${cups_started:-}" ]]; then "$root/scripts/printer.sh" stop || true; fi
 }
 trap cleanup EXIT
@@ -50,40 +85,35 @@ cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
 cd "$root"
 
-# The sanitizer builds, side by side in build directories of their own, built and run at
-# the same time: ThreadSanitizer for the programs that read a file on worker threads, and
-# AddressSanitizer (with its leak check) with UndefinedBehaviorSanitizer for every
-# offscreen program. The first finding ends its program and fails the run. Leaks inside
-# Qt and fontconfig alone are suppressed, each for the reason tests/sanitizers/lsan.supp
-# gives; ThreadSanitizer looks only at the program's own memory accesses, since Qt from the
-# system is not built for it. TAPESTREL_SANITIZERS=1 turns them on.
-if [[ -n "${TAPESTREL_SANITIZERS:-}" && $# -eq 0 ]]; then
-    half=$(( ($(nproc) + 1) / 2 ))
-    sanitized() { # kind targets...
-        local kind=$1 dir=build-$1
-        shift
-        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_WERROR=ON \
-            -DTAPESTREL_SANITIZE="$kind" >/dev/null
-        cmake --build "$dir" -j"$half" --target "$@" >"$logs/build-$kind.log" 2>&1 ||
-            { tail -n 40 "$logs/build-$kind.log"; return 1; }
-        local tests
-        tests=$(printf '%s|' "$@")
-        (cd "$dir" && ctest --output-on-failure -j"$half" -R "^(${tests%|})\$")
-    }
-    offscreen=$(cd build && ctest -N | sed -n 's/^ *Test *#[0-9]*: \(tst_[a-z_]*\)$/\1/p' |
-                grep -vx tst_e2e)
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
-    export ASAN_OPTIONS="detect_leaks=1 halt_on_error=1"
-    export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp print_suppressions=1"
-    export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
-    sanitized thread tst_largefiles tst_fileio >"$logs/thread.log" 2>&1 &
-    thread=$!
-    sanitized address $offscreen tapestrel >"$logs/address.log" 2>&1 &
-    address=$!
-    failed=0
-    wait "$thread" || failed=1
-    echo "== ThreadSanitizer"; cat "$logs/thread.log"
-    wait "$address" || failed=1
-    echo "== AddressSanitizer and UndefinedBehaviorSanitizer"; cat "$logs/address.log"
-    exit "$failed"
-fi
+[[ $sanitizers != 0 ]] || exit 0
+# ThreadSanitizer looks only at the program's own memory accesses, since Qt from the system
+# is not built for it. Qt starts a child process (QProcess) with a fork that shares the
+# parent's memory until the child runs its program, which ThreadSanitizer takes for a fork
+# of the parent that goes on to start threads; die_after_fork=0 lets such a child run.
+# Leaks inside Qt and fontconfig alone are suppressed, each for the reason
+# tests/sanitizers/lsan.supp gives.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0"
+export ASAN_OPTIONS="detect_leaks=1 halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp print_suppressions=1"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+failed=0
+for kind in thread address; do
+    wait "${builders[0]}" || { echo "== $kind build failed"; tail -n 40 "$logs/build-$kind.log"; failed=1; }
+    builders=("${builders[@]:1}")
+done
+((failed == 0)) || exit 1
+sanitized_run() { # kind tests...
+    local kind=$1 tests
+    shift
+    tests=$(printf '%s|' "$@")
+    (cd "build-$kind" && ctest --output-on-failure -j"$half" -R "^(${tests%|})\$")
+}
+sanitized_run thread "${threaded[@]}" >"$logs/thread.log" 2>&1 &
+thread=$!
+sanitized_run address "${offscreen[@]}" >"$logs/address.log" 2>&1 &
+address=$!
+wait "$thread" || failed=1
+echo "== ThreadSanitizer"; cat "$logs/thread.log"
+wait "$address" || failed=1
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"; cat "$logs/address.log"
+exit "$failed"
