@@ -36,18 +36,20 @@ if [[ $sanitizers != 0 ]]; then
     mapfile -t offscreen < <(cd build && ctest -N |
         sed -n 's/^ *Test *#[0-9]*: \(tst_[a-z_]*\)$/\1/p' | grep -vx tst_e2e)
     half=$(( ($(nproc) + 1) / 2 ))
-    sanitized_build() { # kind targets...
+    # Targets named on the command line are made one after the other, each of them alone
+    # in parallel; the address build wants nearly every target, so it makes them all.
+    sanitized_build() { # kind [targets...]
         local kind=$1 dir=build-$1
         shift
         cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPESTREL_WERROR=OFF \
             -DTAPESTREL_SANITIZE="$kind" >/dev/null &&
-            nice -n 10 cmake --build "$dir" -j"$half" --target "$@"
+            nice -n 10 cmake --build "$dir" -j"$half" ${1:+--target "$@"}
     }
     # Each build in a process group of its own, so that a failed run can end it whole.
     set -m
     sanitized_build thread "${threaded[@]}" </dev/null >"$logs/build-thread.log" 2>&1 &
     builders+=($!)
-    sanitized_build address "${offscreen[@]}" tapestrel </dev/null >"$logs/build-address.log" 2>&1 &
+    sanitized_build address </dev/null >"$logs/build-address.log" 2>&1 &
     builders+=($!)
     set +m
 fi
@@ -108,12 +110,10 @@ sanitized_run() { # kind tests...
     tests=$(printf '%s|' "$@")
     (cd "build-$kind" && ctest --output-on-failure -j"$half" -R "^(${tests%|})\$")
 }
-sanitized_run thread "${threaded[@]}" >"$logs/thread.log" 2>&1 &
-thread=$!
-sanitized_run address "${offscreen[@]}" >"$logs/address.log" 2>&1 &
-address=$!
-wait "$thread" || failed=1
-echo "== ThreadSanitizer"; cat "$logs/thread.log"
-wait "$address" || failed=1
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"; cat "$logs/address.log"
+# One build after the other: both print on the one PDF printer, and a print test tells
+# its own job by the one that completed meanwhile.
+echo "== ThreadSanitizer"
+sanitized_run thread "${threaded[@]}" || failed=1
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitized_run address "${offscreen[@]}" || failed=1
 exit "$failed"
