@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class DocumentBuffer;
 class QAction;
@@ -22,6 +23,9 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // The whole file, or "<unreadable>" when it cannot be read, so that a missing file never
 // compares equal to the empty file a test may expect.
 QByteArray readFile(const QString &path);
+// Runs a program to its end; what it wrote on standard output and error, and its exit
+// code (-1 when it crashed) in exitCode if given.
+QString runProgram(const QString &program, const QStringList &args, int *exitCode = nullptr);
 
 // The main window over a platform the caller owns (a scripted one, or the real QtPlatform).
 class Editor {

@@ -150,20 +150,9 @@ public:
     QtPlatform real;
 };
 
-QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(-1);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLocal8Bit(p.readAll());
-}
-
 int pdfPages(const QString &pdf)
 {
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = fixtures::runProgram(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
             .match(info);
@@ -1334,8 +1323,8 @@ void DocumentsTest::printLayoutWrapsAndBreaksWithoutCutting()
                                              QStringLiteral("\r\n")));
 
     int code = -1;
-    const QString boxes =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"}, &code);
+    const QString boxes = fixtures::runProgram(QStringLiteral("pdftotext"),
+                                               {QStringLiteral("-bbox"), pdf, "-"}, &code);
     QCOMPARE(code, 0);
     const QRegularExpression pageRe(
         QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
@@ -1412,7 +1401,8 @@ void DocumentsTest::printsOnRealPrinter()
     }
 
     auto completedJobs = [] {
-        const QString out = run(QStringLiteral("lpstat"), {"-W", "completed", "-o", pdfQueue});
+        const QString out =
+            fixtures::runProgram(QStringLiteral("lpstat"), {"-W", "completed", "-o", pdfQueue});
         QSet<QString> ids;
         for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             ids.insert(line.section(QLatin1Char(' '), 0, 0));
@@ -1453,7 +1443,7 @@ void DocumentsTest::printRefusedByRealQueueWarns()
         QSKIP("the default printer is not the PDF printer of scripts/printer.sh (as root, "
               "scripts/test.sh starts it)");
     int code = -1;
-    run(QStringLiteral("cupsreject"), {pdfQueue}, &code);
+    fixtures::runProgram(QStringLiteral("cupsreject"), {pdfQueue}, &code);
     if (code != 0)
         QSKIP("this user may not make the PDF printer refuse jobs");
     RealPrinterPlatform platform;
@@ -1462,7 +1452,7 @@ void DocumentsTest::printRefusedByRealQueueWarns()
     QVERIFY(window.text1()->setWholeText("refused"));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
-    run(QStringLiteral("cupsaccept"), {pdfQueue});
+    fixtures::runProgram(QStringLiteral("cupsaccept"), {pdfQueue});
     QCOMPARE(describe(platform.messages),
              warning(QStringLiteral("The document could not be printed.")));
     QCOMPARE(window.text1()->wholeText(), QByteArray("refused"));

@@ -72,17 +72,6 @@ QStringList recoveryFolderEntries()
     return QDir(fileio::recoveryFolder(false)).entryList(QDir::Files | QDir::Hidden);
 }
 
-QString runProgram(const QString &program, const QStringList &args, int *exitCode = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(-1);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLocal8Bit(p.readAll());
-}
-
 // A small file system mounted for one test and taken away again.
 class SmallMount {
 public:
@@ -104,12 +93,13 @@ public:
             if (!f.open(QIODevice::WriteOnly) || !f.resize(1 << 20))
                 return QStringLiteral("cannot make the image");
             f.close();
-            runProgram(QStringLiteral("mkfs.ext2"),
-                       {QStringLiteral("-q"), QStringLiteral("-F"), image}, &rc);
+            fixtures::runProgram(QStringLiteral("mkfs.ext2"),
+                                 {QStringLiteral("-q"), QStringLiteral("-F"), image}, &rc);
             if (rc != 0)
                 return QStringLiteral("mkfs.ext2 failed");
-            runProgram(QStringLiteral("mount"),
-                       {QStringLiteral("-o"), QStringLiteral("loop"), image, folder}, &rc);
+            fixtures::runProgram(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("loop"), image, folder},
+                                 &rc);
         }
         if (rc != 0)
             return QStringLiteral("this machine does not let a small %1 be mounted").arg(type);

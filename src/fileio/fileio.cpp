@@ -238,22 +238,7 @@ bool withinSizeLimit(qint64 size)
 
 bool putAt(int fd, qint64 offset, const char *data, qint64 size)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(qMin<qint64>(size, 1 << 20)), off_t(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        offset += n;
-        size -= n;
-    }
-    return true;
+    return writeAll(fd, data, size, offset);
 }
 
 // File systems that cannot sync are no failure.

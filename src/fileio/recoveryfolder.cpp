@@ -94,10 +94,12 @@ QList<RecoveryFile> recoveryFiles()
     return out;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
+bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 20)));
+        const auto piece = size_t(qMin<qint64>(size, 1 << 20));
+        const ssize_t n =
+            offset < 0 ? ::write(fd, data, piece) : ::pwrite(fd, data, piece, off_t(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -109,6 +111,8 @@ bool writeAll(int fd, const char *data, qint64 size)
         }
         data += n;
         size -= n;
+        if (offset >= 0)
+            offset += n;
     }
     return true;
 }

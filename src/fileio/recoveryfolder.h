@@ -29,8 +29,8 @@ struct RecoveryFile {
 // Every file in the recovery folder, the newest first.
 QList<RecoveryFile> recoveryFiles();
 
-// Writes all of bytes to fd at its present position; false (errno set) when any of it
-// could not be written.
-bool writeAll(int fd, const char *data, qint64 size);
+// Writes all of bytes to fd, at its present position or, given an offset, at that offset
+// without moving it; false (errno set) when any of it could not be written.
+bool writeAll(int fd, const char *data, qint64 size, qint64 offset = -1);
 
 } // namespace fileio
