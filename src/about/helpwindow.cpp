@@ -95,12 +95,7 @@ public:
 
     QString text(int startOffset, int endOffset) const override
     {
-        const QString all = plain();
-        if (endOffset == -1 || endOffset > all.size())
-            endOffset = int(all.size());
-        if (startOffset < 0 || startOffset >= endOffset)
-            return QString();
-        return all.mid(startOffset, endOffset - startOffset);
+        return textunits::slice(plain(), startOffset, endOffset);
     }
     int characterCount() const override { return int(plain().size()); }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,

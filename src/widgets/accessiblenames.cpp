@@ -144,12 +144,7 @@ public:
 
     QString text(int startOffset, int endOffset) const override
     {
-        const QString all = shown();
-        if (endOffset == -1 || endOffset > all.size())
-            endOffset = int(all.size());
-        if (startOffset < 0 || startOffset >= endOffset)
-            return QString();
-        return all.mid(startOffset, endOffset - startOffset);
+        return textunits::slice(shown(), startOffset, endOffset);
     }
     int characterCount() const override { return int(shown().size()); }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,

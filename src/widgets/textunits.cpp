@@ -108,4 +108,13 @@ QString after(const QString &text, int offset, QAccessible::TextBoundaryType bou
     return answer(text, unitAt(text, end, boundary, lineAt), startOffset, endOffset);
 }
 
+QString slice(const QString &text, int start, int end)
+{
+    if (end == -1 || end > text.size())
+        end = int(text.size());
+    if (start < 0 || start >= end)
+        return QString();
+    return text.mid(start, end - start);
+}
+
 } // namespace textunits
