@@ -16,7 +16,7 @@ for argument in "$@"; do
     esac
 done
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libtidy-dev
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libtidy-dev libpcre2-dev
           libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core qt6-base-private-dev)
 if [[ -n "$testing" ]]; then
     packages+=(xvfb openbox xdotool x11-utils imagemagick poppler-utils util-linux
