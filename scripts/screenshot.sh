@@ -11,7 +11,7 @@ build=${1:-build}
 output=${2:-resources/screenshots/main.png}
 program=$build/app/tapestrel
 [[ -x $program ]] || { echo "no program at $program: build first" >&2; exit 1; }
-for tool in Xvfb openbox xdotool import; do
+for tool in Xvfb xauth mcookie openbox xdotool import; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh --test)" >&2; exit 1; }
 done
 
@@ -22,11 +22,18 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$tmp/display" 2>"$tmp/xvfb.log" &
+# The display takes only clients that show its cookie.
+cookie=$(mcookie)
+touch "$tmp/xauthority"
+xauth -q -f "$tmp/xauthority" add :0 . "$cookie"
+Xvfb -displayfd 1 -auth "$tmp/xauthority" -screen 0 1024x768x24 -nolisten tcp \
+    >"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.1; done
 [[ -s $tmp/display ]] || { cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$tmp/display")
+xauth -q -f "$tmp/xauthority" add "$DISPLAY" . "$cookie"
+export XAUTHORITY=$tmp/xauthority
 openbox >"$tmp/openbox.log" 2>&1 &
 wm=$!
 

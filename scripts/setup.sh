@@ -19,7 +19,7 @@ done
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libtidy-dev libpcre2-dev
           libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core qt6-base-private-dev)
 if [[ -n "$testing" ]]; then
-    packages+=(xvfb openbox xdotool x11-utils imagemagick poppler-utils util-linux
+    packages+=(xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils util-linux
                desktop-file-utils appstream dpkg-dev clang-format lintian man-db groff-base file
                dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils)
     if [[ $(id -u) -eq 0 ]]; then

@@ -55,8 +55,14 @@ if [[ $sanitizers != 0 ]]; then
 fi
 
 # A private X server and window manager for the end-to-end tests. Xvfb picks a display
-# number nobody uses and writes it out.
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$logs/display" 2>"$logs/xvfb.log" &
+# number nobody uses and writes it out. It takes only clients that show its cookie, so no
+# other program on the machine can drive the windows under test; the server takes every
+# entry of its authority file whatever display it names, the clients the one of its number.
+auth=$logs/xauthority
+cookie=$(mcookie)
+touch "$auth"
+xauth -q -f "$auth" add :0 . "$cookie"
+Xvfb -displayfd 1 -auth "$auth" -screen 0 1280x1024x24 -nolisten tcp >"$logs/display" 2>"$logs/xvfb.log" &
 xvfb=$!
 cleanup() {
     kill "${wm:-}" "$xvfb" 2>/dev/null || true
@@ -70,6 +76,8 @@ for _ in $(seq 100); do
 done
 [[ -s "$logs/display" ]] || { echo "Xvfb did not start: see $logs/xvfb.log" >&2; exit 1; }
 display=:$(head -n1 "$logs/display")
+xauth -q -f "$auth" add "$display" . "$cookie"
+export XAUTHORITY=$auth
 DISPLAY=$display openbox >"$logs/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 50); do

@@ -7,7 +7,9 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -23,8 +25,22 @@ public:
         if (xvfb.isEmpty())
             return QStringLiteral("Xvfb is not installed");
         m_number = QString::number(200 + ::getpid() % 700);
-        m_server.start(xvfb, {QLatin1Char(':') + m_number, QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+        // The display takes only clients that show its cookie: the children of this test.
+        const QString xauth = QStandardPaths::findExecutable(QStringLiteral("xauth"));
+        if (xauth.isEmpty())
+            return QStringLiteral("xauth is not installed");
+        if (!m_authDir.isValid())
+            return QStringLiteral("no folder for the display's cookie");
+        QByteArray cookie(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(cookie.data()), 4);
+        if (QProcess::execute(xauth, {QStringLiteral("-q"), QStringLiteral("-f"), authority(),
+                                      QStringLiteral("add"), QLatin1Char(':') + m_number,
+                                      QStringLiteral("."), QString::fromLatin1(cookie.toHex())}) !=
+            0)
+            return QStringLiteral("xauth could not write the display's cookie");
+        m_server.start(xvfb, {QLatin1Char(':') + m_number, QStringLiteral("-auth"), authority(),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("800x600x24")});
         if (!m_server.waitForStarted())
             return QStringLiteral("Xvfb did not start");
@@ -51,6 +67,7 @@ public:
         env.insert(QStringLiteral("TAPESTREL_TEST_CHILD"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + m_number);
+        env.insert(QStringLiteral("XAUTHORITY"), authority());
         for (const QString &key : extra.keys())
             env.insert(key, extra.value(key));
         child.setProcessEnvironment(env);
@@ -61,6 +78,8 @@ public:
     }
 
 private:
+    QString authority() const { return m_authDir.filePath(QStringLiteral("xauthority")); }
+    QTemporaryDir m_authDir;
     QProcess m_server;
     QString m_number;
 };
