@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the editor needs to build and run; with --test, also what
-# the test suite needs. Then configures and builds into build/. Safe to run again.
+# the test suite needs; with --bench, what the benchmark of the real window needs. Then
+# configures and builds into build/. Safe to run again.
 # --werror builds with warnings as errors (the test script's build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 testing=""
+benching=""
 werror=OFF
 for argument in "$@"; do
     case "$argument" in
     --test) testing=1 ;;
+    --bench) benching=1 ;;
     --werror) werror=ON ;;
-    *) echo "usage: $0 [--test] [--werror]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--test] [--bench] [--werror]" >&2; exit 2 ;;
     esac
 done
 
@@ -25,6 +28,16 @@ if [[ -n "$testing" ]]; then
     if [[ $(id -u) -eq 0 ]]; then
         packages+=(cups cups-bsd cups-client printer-driver-cups-pdf)
     fi
+fi
+
+# The benchmark of the real window: an X server with a window manager, and the XCB parts
+# that send keys (XTEST) and see repaints (DAMAGE).
+if [[ -n "$benching" ]]; then
+    packages+=(xvfb xauth openbox libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
+               libxcb-keysyms1-dev)
+fi
+if [[ -n "$testing" ]]; then
+    packages+=(libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev libxcb-keysyms1-dev)
 fi
 
 missing=()
