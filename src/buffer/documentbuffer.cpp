@@ -2,6 +2,7 @@
 #include "buffer/documentbuffer.h"
 
 #include "buffer/documentloader.h"
+#include "buffer/gapplacement.h"
 #include "buffer/htmlcolouring.h"
 #include "buffer/keytable.h"
 #include "buffer/linecolouring.h"
@@ -89,6 +90,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     m_accessibleText = QAccessible::isActive();
     // Before anything that reports to assistive technology, which asks for the interface.
     m_accessibility = new TextAccessibility(this);
+    m_gapPlacement = new GapPlacement(this);
     setObjectName(QStringLiteral("Text1"));
     // A document put aside for Undo is kept only until the one shown changes.
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { forgetKept(); });

@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+class GapPlacement;
 class HtmlColouring;
 class TextAccessibility;
 namespace fileio {
@@ -88,6 +89,10 @@ public:
 
     // The largest document the component accepts.
     static qint64 maximumLength();
+
+    // What keeps the text's gap at the caret; hold it while reading the bytes off the main
+    // thread.
+    GapPlacement *gapPlacement() const { return m_gapPlacement; }
 
     // Selects the whole document; a selection too large to offer to other programs stays
     // selected all the same (see memoryRanOut).
@@ -167,6 +172,7 @@ private:
     HtmlColouring *m_colouring = nullptr;
     bool m_accessibleText = false;
     TextAccessibility *m_accessibility = nullptr;
+    GapPlacement *m_gapPlacement = nullptr;
     // How the shown document is styled when it has a very long line (see linecolouring.h):
     // in HTML colours, or in words alone where it is too large to colour.
     enum class LongLines { None, Coloured, Words };
