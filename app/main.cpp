@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/documentfiles.h"
 #include "document/emergencysave.h"
+#include "fileio/filenames.h"
 #include "fileio/recoveryfolder.h"
 #include "main/commandline.h"
 #include "main/mainwindow.h"
@@ -13,6 +14,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +50,14 @@ QString recoveryChoice(const QString &choice)
     return n >= 1 && n <= files.size() ? files[n - 1].path : QString();
 }
 
+// The working directory by its bytes, for a relative FILE; QDir::currentPath() would
+// change a byte of it that is no UTF-8.
+QString workingDirectory()
+{
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    return cwd ? fileio::decodeName(cwd.get()) : QDir::currentPath();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -57,10 +68,12 @@ int main(int argc, char *argv[])
 
     // The command line is read before the toolkit opens its display: --help, --version and a
     // mistake are answered on a console, over ssh or in a packaging script as well.
+    // File names are bytes: one that is no UTF-8 is kept as it is, so "caf\xe9.htm" opens
+    // that file rather than none (QString::fromLocal8Bit would turn the byte into U+FFFD).
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const commandline::Request request = commandline::parse(arguments, QDir::currentPath());
+        arguments.append(fileio::decodeName(argv[i]));
+    const commandline::Request request = commandline::parse(arguments, workingDirectory());
     switch (request.action) {
     case commandline::Action::PrintHelp:
     case commandline::Action::PrintHelpAll:
@@ -85,7 +98,7 @@ int main(int argc, char *argv[])
         if (file.isEmpty()) {
             std::fprintf(stderr,
                          "tapestrel: there is no kept text %s; 'tapestrel --recover' lists them\n",
-                         request.recover.toLocal8Bit().constData());
+                         fileio::encodeName(request.recover).constData());
             return EXIT_FAILURE;
         }
     }

@@ -8,6 +8,7 @@
 #include "widgets/widgets3d.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,12 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // The whole file, or "<unreadable>" when it cannot be read, so that a missing file never
 // compares equal to the empty file a test may expect.
 QByteArray readFile(const QString &path);
+// The same for a file named by the system's bytes, which need not be UTF-8.
+bool writeFileNamed(const QByteArray &name, const QByteArray &bytes);
+QByteArray readFileNamed(const QByteArray &name);
+// The names in a folder by their bytes, sorted, without "." and ".."; QDir leaves out the
+// names that are no UTF-8.
+QList<QByteArray> folderEntries(const QByteArray &folder);
 // Runs a program to its end; what it wrote on standard output and error, and its exit
 // code (-1 when it crashed) in exitCode if given.
 QString runProgram(const QString &program, const QStringList &args, int *exitCode = nullptr);

@@ -7,6 +7,8 @@
 #include "document/documentfiles.h"
 #include "document/filedialogsettings.h"
 #include "fakeplatform.h"
+#include "fileio/filenames.h"
+#include "fixtures.h"
 #include "main/filedrop.h"
 #include "main/mainwindow.h"
 #include "main/textmenu.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -390,8 +394,15 @@ void TestDesktop::openingAPathIsOpen()
 void TestDesktop::droppedFileIsOpened_data()
 {
     QTest::addColumn<DropTarget>("target");
-    QTest::newRow("on the text") << DropTarget::Text;
-    QTest::newRow("on a button") << DropTarget::Window;
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("on the text") << DropTarget::Text << QByteArray("dropped page.htm")
+                                 << QStringLiteral("dropped page.htm");
+    QTest::newRow("on a button") << DropTarget::Window << QByteArray("dropped page.htm")
+                                 << QStringLiteral("dropped page.htm");
+    // A file manager sends the byte percent-encoded: file:///.../caf%E9.htm
+    QTest::newRow("name that is no UTF-8, on the text")
+        << DropTarget::Text << QByteArray("caf\xe9.htm") << QStringLiteral("caf\uFFFD.htm");
 }
 
 // A file manager's drag of one file is taken on the text and on the rest of the window,
@@ -399,21 +410,23 @@ void TestDesktop::droppedFileIsOpened_data()
 void TestDesktop::droppedFileIsOpened()
 {
     QFETCH(DropTarget, target);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dropped page.htm"));
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
     const QByteArray content = samplePage(false);
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    // QTemporaryDir would leave a name that is no UTF-8: Qt lists none.
+    const auto remove = qScopeGuard([&] { ::unlink(path.constData()); });
+    QVERIFY(fixtures::writeFileNamed(path, content));
     QWidget *on =
         target == DropTarget::Text ? text().viewport() : static_cast<QWidget *>(m_form.get());
     // The drag finds its way to these widgets on a real desktop.
     QVERIFY(on->acceptDrops());
 
-    std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(path)}));
-    data->setText(path); // file managers offer the path as text too
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QStringLiteral("text/uri-list"),
+                  "file://" + path.toPercentEncoding("/") + "\r\n");
+    data->setText(fileio::displayName(fileio::decodeName(path))); // the path as text too
     const QPoint at(30, 30);
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
                           Qt::LeftButton, Qt::NoModifier);
@@ -425,7 +438,7 @@ void TestDesktop::droppedFileIsOpened()
     QApplication::sendEvent(on, &drop);
     QVERIFY(drop.isAccepted());
 
-    QTRY_COMPARE(m_form->windowTitle(), DocumentFiles::captionPrefix() + path);
+    QTRY_COMPARE(m_form->windowTitle(), DocumentFiles::captionPrefix() + dir.filePath(shown));
     QCOMPARE(text().wholeText(), content);
     QCOMPARE(m_fake->messages.size(), 0);
 }

@@ -7,10 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using commandline::Action;
 
@@ -67,6 +72,8 @@ private slots:
     void programWithoutOptionKeepsRunning();
     void programOpensTheNamedFile_data();
     void programOpensTheNamedFile();
+    void programOpensANameThatIsNoUtf8_data();
+    void programOpensANameThatIsNoUtf8();
 };
 
 namespace {
@@ -393,6 +400,113 @@ void TestCommandLine::programOpensTheNamedFile()
         program.kill();
         program.waitForFinished();
     }
+}
+
+namespace {
+
+// The bytes of a shell word that printf makes of them, octal escapes for every byte that is
+// no ASCII letter or digit, so the shell hands them on exactly.
+QByteArray printfWord(const QByteArray &bytes)
+{
+    QByteArray escaped;
+    for (const char c : bytes)
+        escaped += QByteArray::number(uchar(c), 8).rightJustified(3, '0').prepend('\\');
+    return "\"$(printf '" + escaped + "')\"";
+}
+
+bool writeNamed(const QByteArray &name, const QByteArray &bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// The one file in folder, by its name's bytes, and what it holds.
+QPair<QByteArray, QByteArray> onlyFile(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.append(entry->d_name);
+        ::closedir(dir);
+    }
+    if (names.size() != 1)
+        return {names.join(' '), QByteArray()};
+    QFile file(QString::fromUtf8(folder + '/' + names.first()));
+    return {names.first(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()};
+}
+
+} // namespace
+
+void TestCommandLine::programOpensANameThatIsNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QByteArray>("folder"); // where the program starts, under a new folder
+    QTest::newRow("UTF-8 locale") << QByteArray("C.UTF-8") << QByteArray("site");
+    QTest::newRow("POSIX locale") << QByteArray("C") << QByteArray("site");
+    QTest::newRow("POSIX locale, the folder's name no UTF-8 either")
+        << QByteArray("C") << QByteArray("d\xfc");
+}
+
+// "tapestrel caf\xe9.htm", the name written under a Latin-1 locale, opens that file in every
+// locale: the caption shows the byte as U+FFFD, and the text is the file's. Its bytes are
+// seen from outside: the file is changed on disk, and the editor ended by SIGTERM keeps
+// the text it opened.
+void TestCommandLine::programOpensANameThatIsNoUtf8()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, folder);
+    const QString display = qEnvironmentVariable("TAPESTREL_TEST_DISPLAY");
+    if (display.isEmpty())
+        QSKIP("needs the X display that scripts/test.sh provides (TAPESTREL_TEST_DISPLAY)");
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const QByteArray start = base + '/' + folder;
+    const QByteArray file = start + "/caf\xe9.htm";
+    QCOMPARE(::mkdir(start.constData(), 0755), 0);
+    // QTemporaryDir would leave names that are no UTF-8: Qt lists none.
+    const auto remove = qScopeGuard([&] {
+        ::unlink(file.constData());
+        ::rmdir(start.constData());
+    });
+    const QByteArray content = "<HTML>\r\n<P>caf\xe9 \xff\r\n</HTML>\r\n";
+    QVERIFY(writeNamed(file, content));
+    QTemporaryDir state;
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("LANG"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    program.setProcessEnvironment(environment);
+    // QProcess would pass the name and the folder through UTF-8; the shell passes bytes.
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QString::fromLatin1("cd " + printfWord(start) + " && exec \"$0\" " +
+                                       printfWord("caf\xe9.htm")),
+                   QStringLiteral(TAPESTREL_BINARY)});
+    QVERIFY(program.waitForStarted());
+    const QString caption = QStringLiteral("HTML Tapestrel 2.0 - ") + dir.path() +
+                            QLatin1Char('/') + QString::fromUtf8(folder) +
+                            QStringLiteral("/caf\uFFFD.htm");
+    const bool shown = waitForCaption(display, program, caption);
+    QVERIFY(writeNamed(file, "changed on disk"));
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    QVERIFY2(shown, qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
+    const auto [kept, text] = onlyFile(QFile::encodeName(state.path()) + "/tapestrel/recovery");
+    QVERIFY2(kept.startsWith("caf\xef\xbf\xbd.htm.unsaved."), kept.constData());
+    QCOMPARE(text, content);
 }
 
 QTEST_MAIN(TestCommandLine)

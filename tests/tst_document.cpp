@@ -9,6 +9,7 @@
 #include "document/filedialogsettings.h"
 #include "fakeplatform.h"
 #include "fileio/fileio.h"
+#include "fileio/filenames.h"
 #include "fixtures.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
@@ -31,6 +32,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +230,9 @@ private slots:
     void openOfTheNamedFileDoesNothing();
     void captionShowsThePathExactly_data();
     void captionShowsThePathExactly();
+    void nameThatIsNoUtf8OpensAndSavesByItsBytes_data();
+    void nameThatIsNoUtf8OpensAndSavesByItsBytes();
+    void realFileDialogSavesUnderTheOfferedNameThatIsNoUtf8();
     void openFailures_data();
     void openFailures();
     void openOfUnreadableFileChangesNothing();
@@ -240,8 +245,8 @@ private slots:
     void saveVariantsDiffer();
     void failedWritesKeepOldFileAndDocument_data();
     void failedWritesKeepOldFileAndDocument();
-    void failedWriteInReadOnlyFolder_data();
-    void failedWriteInReadOnlyFolder();
+    void failedWriteToReadOnlyFile_data();
+    void failedWriteToReadOnlyFile();
 
     void exitAsksOnce_data();
     void exitAsksOnce();
@@ -684,6 +689,109 @@ void DocumentsTest::openOfTheNamedFileDoesNothing()
     QVERIFY(e->platform.messages.isEmpty());
 }
 
+void DocumentsTest::nameThatIsNoUtf8OpensAndSavesByItsBytes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("questions");
+    QTest::newRow("toolbar") << "Command3D25" << QStringList();
+    QTest::newRow("menu") << "SaveAs"
+                          << QStringList{question(QStringLiteral("Overwrite existing file?"))};
+    QTest::newRow("close") << "MnuFileClose"
+                           << QStringList{question(QStringLiteral("Save file before closing?"))};
+}
+
+// A name written under a Latin-1 locale ("caf\xe9.htm"), opened as the command line and a
+// drop open it: the file's bytes are read, the caption shows the byte as U+FFFD, and a save
+// to the name the dialog offers writes that very file and no other.
+void DocumentsTest::nameThatIsNoUtf8OpensAndSavesByItsBytes()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, questions);
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray bytes = folder + "/caf\xe9.htm";
+    const QByteArray content = "<P>caf\xe9\r\n";
+    // Shown alike, and still another file.
+    const QByteArray other = folder + "/caf\xe8.htm";
+    // QTemporaryDir would leave them: Qt lists no name that is no UTF-8.
+    const auto remove = qScopeGuard([&] {
+        ::unlink(bytes.constData());
+        ::unlink(other.constData());
+    });
+    QVERIFY(fixtures::writeFileNamed(bytes, content));
+    QVERIFY(fixtures::writeFileNamed(other, "the other one"));
+    const QString shown = m_dir->path() + QStringLiteral("/caf\uFFFD.htm");
+
+    Editor e;
+    e.window.files()->openPath(fileio::decodeName(bytes));
+    QCOMPARE(e.text().wholeText(), content);
+    QCOMPARE(e.caption(), prefix + shown);
+    QVERIFY(e.window.windowHandle());
+    QCOMPARE(e.window.windowHandle()->title(), prefix + shown);
+    QCOMPARE(e.focus(), &e.text());
+
+    e.edit("edited ");
+    const QByteArray edited = e.text().wholeText();
+    if (command == QLatin1String("MnuFileClose"))
+        e.platform.answers.enqueue(MessageAnswer::Yes);
+    e.platform.answers.enqueue(MessageAnswer::Yes);
+    e.platform.fileChoices.enqueue(e.window.files()->fileDialog()->fileName());
+    e.run(command);
+    QStringList messages;
+    for (const MessageRequest &m : e.platform.messages)
+        messages << describe({m});
+    QCOMPARE(messages, questions);
+    QCOMPARE(fixtures::readFileNamed(bytes), edited + tail);
+    QCOMPARE(fixtures::folderEntries(folder), (QList<QByteArray>{"caf\xe8.htm", "caf\xe9.htm"}));
+
+    e.window.files()->openPath(fileio::decodeName(other));
+    QCOMPARE(e.text().wholeText(), QByteArray("the other one"));
+    QCOMPARE(e.caption(), prefix + shown);
+}
+
+// Through Qt's own file dialog: it is offered the opened name, and Save As writes to
+// exactly that name once "Overwrite existing file?" is answered Yes in Qt's message box.
+void DocumentsTest::realFileDialogSavesUnderTheOfferedNameThatIsNoUtf8()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray bytes = folder + "/caf\xe9.htm";
+    const auto remove = qScopeGuard([&] { ::unlink(bytes.constData()); });
+    QVERIFY(fixtures::writeFileNamed(bytes, "old"));
+    QtPlatform real;
+    fixtures::Editor e(real);
+    QVERIFY(e.showActive());
+    e.window.files()->openPath(fileio::decodeName(bytes));
+    QCOMPARE(e.text().wholeText(), QByteArray("old"));
+    e.edit(" new");
+    const QByteArray edited = e.text().wholeText();
+
+    QString asked;
+    QTimer answerYes;
+    answerYes.setInterval(10);
+    connect(&answerYes, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answerYes.stop();
+        asked = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    answerYes.start();
+    QString offered;
+    const bool shown = testutil::withModal(
+        [&] { e.run(QStringLiteral("SaveAs")); },
+        [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            static_cast<QDialog *>(dialog)->accept();
+        });
+    QVERIFY(shown);
+    QCOMPARE(fileio::encodeName(offered), QByteArray("caf\xe9.htm"));
+    QCOMPARE(asked, QStringLiteral("Overwrite existing file?"));
+    QCOMPARE(fixtures::readFileNamed(bytes), edited + tail);
+    QCOMPARE(fixtures::folderEntries(folder), QList<QByteArray>{"caf\xe9.htm"});
+}
+
 void DocumentsTest::openFailures_data()
 {
     QTest::addColumn<OpenFailure>("failure");
@@ -1105,44 +1213,73 @@ void DocumentsTest::failedWritesKeepOldFileAndDocument()
     QCOMPARE(e.focus(), command == QLatin1String("Command3D25") ? &e.text() : elsewhere);
 }
 
-void DocumentsTest::failedWriteInReadOnlyFolder_data()
+void DocumentsTest::failedWriteToReadOnlyFile_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("toolbar") << "Command3D25";
-    QTest::newRow("menu") << "SaveAs";
-    QTest::newRow("close") << "MnuFileClose";
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<QStringList>("questions");
+    const QString overwrite = question(QStringLiteral("Overwrite existing file?"));
+    const QString save = question(QStringLiteral("Save file before closing?"));
+    const struct {
+        const char *name;
+        const char *command;
+        QStringList questions;
+    } commands[] = {
+        {"toolbar", "Command3D25", {}},
+        {"menu, overwrite answered Yes", "SaveAs", {overwrite}},
+        {"close", "MnuFileClose", {save}},
+    };
+    for (const bool writable : {false, true})
+        for (const auto &[name, command, questions] : commands)
+            QTest::addRow("%s folder, %s", writable ? "writable" : "read-only", name)
+                << QString::fromLatin1(command) << writable << questions;
 }
 
-void DocumentsTest::failedWriteInReadOnlyFolder()
+// A file of mode 0444 is not written over, whether or not its folder would take a new file
+// in its place; in a read-only folder no new file appears either.
+void DocumentsTest::failedWriteToReadOnlyFile()
 {
     RUN_AS_NOBODY_WHEN_ROOT();
     QFETCH(QString, command);
+    QFETCH(bool, folderWritable);
+    QFETCH(QStringList, questions);
     const QString folder = path(QStringLiteral("folder"));
     QVERIFY(QDir().mkpath(folder));
     const QString existing = folder + QStringLiteral("/page.htm");
     const QString fresh = folder + QStringLiteral("/new.htm");
     QVERIFY(writeFile(existing, "old"));
     QCOMPARE(::chmod(QFile::encodeName(existing).constData(), 0444), 0);
-    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    if (!folderWritable)
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    const QString refused =
+        warning(writeWarning + QStringLiteral("\n\nYou are not permitted to write this file."));
 
-    for (const QString &target : {existing, fresh}) {
+    QStringList targets{existing};
+    if (!folderWritable)
+        targets << fresh;
+    for (const QString &target : targets) {
         Editor e;
         e.edit("text");
+        QWidget *elsewhere = e.focusElsewhere();
         e.platform.answers << MessageAnswer::Yes << MessageAnswer::Yes;
         e.platform.fileChoices.enqueue(target);
         e.run(command);
-        QVERIFY(!e.platform.messages.isEmpty());
-        QCOMPARE(describe({e.platform.messages.last()}),
-                 warning(writeWarning +
-                         QStringLiteral("\n\nYou are not permitted to write this file.")));
+        QStringList shown;
+        for (const MessageRequest &m : e.platform.messages)
+            shown << describe({m});
+        // A new file is not asked about.
+        QCOMPARE(shown, (target == fresh && command == QLatin1String("SaveAs")
+                             ? QStringList{refused}
+                             : questions + QStringList{refused}));
         QCOMPARE(e.text().wholeText(), QByteArray("text"));
         QCOMPARE(e.caption(), untitledCaption);
+        QCOMPARE(e.focus(), command == QLatin1String("Command3D25") ? &e.text() : elsewhere);
     }
     QCOMPARE(readFile(existing), QByteArray("old"));
     QVERIFY(!QFileInfo::exists(fresh));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("page.htm")});
-    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
 }
 
 void DocumentsTest::exitAsksOnce_data()

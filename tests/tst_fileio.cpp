@@ -4,6 +4,7 @@
 // writes through links and falls back to writing in place.
 #include "asnobody.h"
 #include "fileio/fileio.h"
+#include "fileio/filenames.h"
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
 #include "testutil.h"
@@ -11,12 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,6 +50,15 @@ enum class Source {
     Fifo,
     EndlessDevice, // /dev/zero
     ReadError,     // /proc/self/mem: regular, says size 0, fails with EIO on the first read
+};
+
+// Why the existing file a save goes to may not be written, or, for root, may.
+enum class Unwritable {
+    ReadOnlyMode,        // mode 0444, the folder writable
+    ReadOnlyModeViaLink, // the same, named through a symbolic link
+    Immutable,           // chattr +i
+    ReadOnlyMount,       // a file system mounted read-only
+    ReadOnlyModeAsRoot,  // mode 0444 saved by root, who may write it as with any program
 };
 
 // Everything readPieces hands out, in order; nothing when it failed.
@@ -118,6 +132,8 @@ class FileIoTest : public QObject {
 private slots:
     void init();
 
+    void namesKeepEveryByte_data();
+    void namesKeepEveryByte();
     void readsWholeRegularFilesOnly_data();
     void readsWholeRegularFilesOnly();
 
@@ -129,6 +145,8 @@ private slots:
     void refusesWhatIsNoRegularFile_data();
     void refusesWhatIsNoRegularFile();
     void readOnlyFolderWritesInPlaceOnlyWhereTheFileAllows();
+    void fileTheUserMayNotWriteKeepsItsBytes_data();
+    void fileTheUserMayNotWriteKeepsItsBytes();
     void readsLargeFileWhereNoThreadCanStart();
 
     void savingKeepsOwnerGroupAndMode();
@@ -149,6 +167,40 @@ void FileIoTest::init()
     // Copies of old content go under this test's own folder, or the one a parent named.
     qputenv("XDG_STATE_HOME",
             QFile::encodeName(qEnvironmentVariable("TAPESTREL_TEST_STATE", path("state"))));
+}
+
+void FileIoTest::namesKeepEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("ASCII") << QByteArray("/site/page.htm") << QStringLiteral("/site/page.htm");
+    QTest::newRow("UTF-8") << QByteArray("/K\xc3\xb6ln/\xe2\x82\xac.htm")
+                           << QStringLiteral("/Köln/€.htm");
+    QTest::newRow("outside the BMP, low half in the kept-byte range")
+        << QByteArray("\xf0\x90\x82\x80.htm") << QString::fromUcs4(U"\U00010080.htm");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9.htm") << "caf" + bad + ".htm";
+    QTest::newRow("two bytes that are no character") << QByteArray("\xff\xfe") << bad + bad;
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
+                                                  "b")
+                                    << "a" + bad + bad + "b";
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << bad + bad + bad;
+    QTest::newRow("character cut short at the end")
+        << QByteArray("page\xe2\x82") << "page" + bad + bad;
+    QTest::newRow("kept bytes that would read as a character if joined")
+        << QByteArray("\xc3\xe9\xa9") << bad + bad + bad;
+}
+
+// Every name comes back to the system exactly; people see U+FFFD for each byte that is
+// no UTF-8.
+void FileIoTest::namesKeepEveryByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString name = fileio::decodeName(bytes);
+    QCOMPARE(fileio::encodeName(name), bytes);
+    QVERIFY(fileio::isExactName(name));
+    QCOMPARE(fileio::displayName(name), shown);
 }
 
 void FileIoTest::readsWholeRegularFilesOnly_data()
@@ -350,6 +402,101 @@ void FileIoTest::readOnlyFolderWritesInPlaceOnlyWhereTheFileAllows()
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/new.htm")));
 
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+}
+
+void FileIoTest::fileTheUserMayNotWriteKeepsItsBytes_data()
+{
+    QTest::addColumn<Unwritable>("kind");
+    QTest::newRow("mode 0444 in a writable folder") << Unwritable::ReadOnlyMode;
+    QTest::newRow("mode 0444 through a symbolic link") << Unwritable::ReadOnlyModeViaLink;
+    QTest::newRow("immutable") << Unwritable::Immutable;
+    QTest::newRow("read-only mount") << Unwritable::ReadOnlyMount;
+    QTest::newRow("mode 0444, saved by root") << Unwritable::ReadOnlyModeAsRoot;
+}
+
+// The new content goes to a temporary file renamed over the old one, which the folder
+// allows whatever the file's own mode; a file the user may not write is still refused, and
+// nothing is left beside it.
+void FileIoTest::fileTheUserMayNotWriteKeepsItsBytes()
+{
+    QFETCH(Unwritable, kind);
+    const bool byMode = kind == Unwritable::ReadOnlyMode || kind == Unwritable::ReadOnlyModeViaLink;
+    if (byMode)
+        RUN_AS_NOBODY_WHEN_ROOT();
+    else if (::geteuid() != 0)
+        QSKIP("only root may make a file immutable, mount a file system or write past the mode");
+
+    const QString folder = path(QStringLiteral("folder"));
+    SmallMount mount;
+    if (kind == Unwritable::ReadOnlyMount) {
+        if (const QString notMounted = mount.mount(QStringLiteral("tmpfs"), folder, QString());
+            !notMounted.isEmpty())
+            QSKIP(qPrintable(notMounted));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    const QString file = folder + QStringLiteral("/page.htm");
+    const QByteArray old = "the old page\r\n";
+    QVERIFY(writeFile(file, old));
+    const QByteArray encoded = QFile::encodeName(file);
+    QString name = file;
+    int immutable = -1;
+    const auto restore = qScopeGuard([&] {
+        int none = 0;
+        if (immutable >= 0)
+            ::ioctl(immutable, FS_IOC_SETFLAGS, &none), ::close(immutable);
+    });
+    switch (kind) {
+    case Unwritable::ReadOnlyMode:
+    case Unwritable::ReadOnlyModeAsRoot:
+        QCOMPARE(::chmod(encoded.constData(), 0444), 0);
+        break;
+    case Unwritable::ReadOnlyModeViaLink:
+        QCOMPARE(::chmod(encoded.constData(), 0444), 0);
+        name = path(QStringLiteral("link.htm"));
+        QVERIFY(QFile::link(file, name));
+        break;
+    case Unwritable::Immutable: {
+        immutable = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(immutable >= 0);
+        int flags = FS_IMMUTABLE_FL;
+        if (::ioctl(immutable, FS_IOC_SETFLAGS, &flags) != 0) {
+            ::close(immutable);
+            immutable = -1;
+            QSKIP("this file system keeps no immutable flag");
+        }
+        break;
+    }
+    case Unwritable::ReadOnlyMount:
+        QCOMPARE(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr,
+                         MS_REMOUNT | MS_RDONLY, nullptr),
+                 0);
+        break;
+    }
+    struct stat before;
+    QCOMPARE(::stat(encoded.constData(), &before), 0);
+
+    fileio::WriteError error;
+    const bool written = fileio::writeDocument(name, "new", &error);
+    if (kind == Unwritable::ReadOnlyModeAsRoot) {
+        QVERIFY2(written, qPrintable(fileio::describe(error)));
+        QCOMPARE(readFile(file), "new" + fileio::savedTail());
+        struct stat after;
+        QCOMPARE(::stat(encoded.constData(), &after), 0);
+        QCOMPARE(after.st_mode & 07777, mode_t(0444));
+    } else {
+        QVERIFY(!written);
+        QCOMPARE(fileio::describe(error),
+                 QStringLiteral("You are not permitted to write this file."));
+        QCOMPARE(readFile(file), old);
+        struct stat after;
+        QCOMPARE(::stat(encoded.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("page.htm")});
+    QCOMPARE(recoveryFolderEntries(), QStringList());
 }
 
 // A large file is read with a second thread; where the system allows no further thread

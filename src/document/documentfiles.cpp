@@ -4,6 +4,7 @@
 #include "buffer/documentbuffer.h"
 #include "document/filedialogsettings.h"
 #include "fileio/fileio.h"
+#include "fileio/filenames.h"
 #include "platform/platform.h"
 
 #include <QWidget>
@@ -31,9 +32,11 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
 void DocumentFiles::setCurrentFile(const QString &name)
 {
     m_currentFile = name;
+    // A byte of the name that is no UTF-8 shows as U+FFFD, as file managers show it; the
+    // name itself keeps the byte, so the file is read and saved under its own name.
     // The window title takes "[*]" for a modified mark and drops it; doubled, it shows as
     // written, so a path holding it is shown exactly.
-    QString title = captionFor(name);
+    QString title = captionFor(fileio::displayName(name));
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     m_window->setWindowTitle(title);
 }

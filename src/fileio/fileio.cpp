@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fileio/fileio.h"
 
+#include "fileio/filenames.h"
 #include "fileio/recoveryfolder.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -25,11 +25,11 @@ namespace fileio {
 
 namespace {
 
-// A path Qt and the system would both take as meant: not empty and without a NUL, which
-// the system would read as the end of a shorter name.
+// A path the system would take as meant: not empty, without a NUL, which the system would
+// read as the end of a shorter name, and with nothing that would change on its way there.
 bool usablePath(const QString &path)
 {
-    return !path.isEmpty() && !path.contains(QChar(0));
+    return !path.isEmpty() && !path.contains(QChar(0)) && isExactName(path);
 }
 
 class Descriptor {
@@ -61,7 +61,7 @@ ReadableFile::ReadableFile(const QString &path)
 {
     if (!usablePath(path))
         return;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = encodeName(path);
 
     // Look before opening: opening a FIFO waits for a writer, and some devices act on
     // being opened at all.
@@ -290,14 +290,54 @@ mode_t creationMode()
     return 0666 & ~mask;
 }
 
+// The target of the symbolic link name, taken from the link's folder; empty when name is
+// no link.
+QByteArray linkTarget(const QByteArray &name)
+{
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    QByteArray target(qMax<qsizetype>(st.st_size, 255) + 1, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return {};
+        if (n < target.size()) {
+            target.truncate(n);
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    const qsizetype slash = name.lastIndexOf('/');
+    if (!target.startsWith('/') && slash >= 0)
+        target.prepend(name.left(slash + 1));
+    return target;
+}
+
 // The file a name leads to: symbolic links followed to their last target, even when that
-// does not exist yet.
+// does not exist yet. Followed by the names' bytes, so a target whose name is no UTF-8 is
+// the one written.
 QString resolveLinks(const QString &path)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    QByteArray name = encodeName(path);
+    for (int depth = 0; depth < 40; ++depth) {
+        QByteArray target = linkTarget(name);
+        if (target.isEmpty())
+            return decodeName(name);
+        name = std::move(target);
+    }
+    return path;
+}
+
+// Whether this user may write the existing file at name, asked of the system with the
+// effective ids, as opening it for writing would be: its mode, its immutable flag, a
+// read-only mount. Root passes the mode, as with any other program.
+bool mayWrite(const QByteArray &name, int &err)
+{
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    err = errno;
+    return false;
 }
 
 // The usual way: a temporary file beside the target, renamed over it when complete.
@@ -308,7 +348,7 @@ bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView 
     folderRefused = false;
     const QFileInfo info(target);
     QByteArray temporary =
-        QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() + ".XXXXXX");
+        encodeName(info.path() + QStringLiteral("/.") + info.fileName() + ".XXXXXX");
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -332,10 +372,10 @@ bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView 
     // the old file is still there.
     if (!synced(fd))
         return abandon(errno);
-    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(temporary.constData(), encodeName(target).constData()) != 0)
         return abandon(errno);
     const Descriptor folder(
-        ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::open(encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
         ::fsync(folder.get());
     return true;
@@ -347,7 +387,7 @@ bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &
 {
     // Not blocking should the name have become a FIFO since it was looked at.
     Descriptor file(
-        ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        ::open(encodeName(target).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         return failWith(error, errno);
     const int fd = file.get();
@@ -379,7 +419,7 @@ bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &
     if (copyPath.isEmpty())
         return fail(error, WriteFailure::NoCopy, errno);
     const Descriptor copy(copyFd);
-    const QByteArray copyName = QFile::encodeName(copyPath);
+    const QByteArray copyName = encodeName(copyPath);
     if (!copyContent(fd, copyFd, oldSize) || !synced(copyFd)) {
         const int err = errno;
         ::unlink(copyName.constData());
@@ -387,7 +427,7 @@ bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &
     }
     // Should the program die during the write, this is where the old content is.
     std::fprintf(stderr, "tapestrel: writing %s in place; its old content is kept in %s\n",
-                 QFile::encodeName(target).constData(), copyName.constData());
+                 encodeName(target).constData(), copyName.constData());
 
     const bool written = putAt(fd, 0, text.data(), text.size()) &&
                          putAt(fd, text.size(), tail.constData(), tail.size()) &&
@@ -451,9 +491,15 @@ bool writeDocument(const QString &path, QByteArrayView text, WriteError *error)
     // Replacing a device or a FIFO with a regular file, or writing into one, is never
     // what saving a document means.
     struct stat st;
-    const bool present = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool present = ::stat(encodeName(path).constData(), &st) == 0;
     if (present && !S_ISREG(st.st_mode))
         return fail(error, WriteFailure::NotRegularFile);
+
+    // Renaming a new file over the old one would replace even a file the user may not
+    // write; such a file is a failed write and keeps its bytes.
+    int refused = 0;
+    if (present && !mayWrite(encodeName(path), refused))
+        return failWith(error, refused);
 
     const QString target = resolveLinks(path);
     const QByteArray tail = savedTail();
@@ -463,7 +509,7 @@ bool writeDocument(const QString &path, QByteArrayView text, WriteError *error)
     bool folderRefused = false;
     if (replaceWhole(target, present ? &st : nullptr, text, tail, error, folderRefused))
         return true;
-    if (present && folderRefused && ::access(QFile::encodeName(target).constData(), W_OK) == 0)
+    if (present && folderRefused)
         return writeInPlace(target, text, tail, error);
     return false;
 }
@@ -473,7 +519,7 @@ std::optional<bool> exists(const QString &path)
     if (!usablePath(path))
         return std::nullopt;
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::lstat(encodeName(path).constData(), &st) == 0)
         return true;
     if (errno == ENOENT || errno == ENOTDIR)
         return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fileio/recoveryfolder.h"
 
+#include "fileio/filenames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +61,9 @@ QString createRecoveryFile(const QString &original, const QString &what, int &fd
     const QString folder = recoveryFolder(true);
     if (folder.isEmpty())
         return QString();
-    QString name = QFileInfo(original).fileName();
+    // Shown as the desktop shows it: the folder's listing leaves out names that are no
+    // UTF-8, and --recover lists the folder.
+    QString name = displayName(QFileInfo(original).fileName());
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     const QString stamp =

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/filedrop.h"
 
+#include "fileio/filenames.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -23,7 +25,13 @@ QString FileDrop::singleLocalFile(const QMimeData *data)
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return {};
-    return urls.first().toLocalFile();
+    const QUrl &url = urls.first();
+    // The address carries the name's bytes percent-encoded; toLocalFile() would decode a
+    // byte that is no UTF-8 to U+FFFD and name another file.
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return fileio::decodeName(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 bool FileDrop::eventFilter(QObject *watched, QEvent *e)
