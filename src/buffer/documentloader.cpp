@@ -3,6 +3,7 @@
 
 #include "buffer/htmlcolouring.h"
 #include "buffer/inputblock.h"
+#include "buffer/linecolouring.h"
 #include "buffer/utf8.h"
 #include "fileio/fileio.h"
 
@@ -36,10 +37,15 @@ namespace {
 // Takes the text piece by piece into a new document of the component. The document is
 // made on the first piece, by the thread that fills it: claiming its room touches every
 // page of it, and meanwhile the file is already being read ahead.
+//
+// A document too large to colour is made without style bytes, unless it has a long line:
+// the text box lays such a line out in words only where it has style bytes for them (see
+// linecolouring.h). A builder that meets a long line in a document made without them
+// stops, so that the text is read again into one with them.
 class Builder {
 public:
-    Builder(const QsciScintillaBase &view, qint64 expected, qint64 limit)
-        : m_view(view), m_expected(expected), m_limit(limit)
+    Builder(const QsciScintillaBase &view, qint64 expected, qint64 limit, bool styleBytes)
+        : m_view(view), m_expected(expected), m_limit(limit), m_styleBytes(styleBytes)
     {}
     ~Builder()
     {
@@ -53,6 +59,15 @@ public:
     {
         if (m_size + n > m_limit) {
             m_status = LoadStatus::TooLarge;
+            return false;
+        }
+        m_shape.feed(QByteArrayView(data, n));
+        if (m_shape.longBytes() > linecolouring::longLinesUpTo) {
+            m_status = LoadStatus::LinesTooLong;
+            return false;
+        }
+        if (m_shape.longBytes() > 0 && !m_styleBytes) {
+            m_wantsStyleBytes = true;
             return false;
         }
         if (!m_loader && !create())
@@ -70,6 +85,9 @@ public:
         m_size += n;
         return true;
     }
+
+    // True when the text has a long line and this document no style bytes for it.
+    bool wantsStyleBytes() const { return m_wantsStyleBytes; }
 
     // The whole document when everything was read and taken.
     DocumentLoader::Result finish(bool read)
@@ -94,7 +112,7 @@ private:
     bool create()
     {
         int options = QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
-        if (!HtmlColouring::suits(m_expected))
+        if (!m_styleBytes)
             options |= QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
         // Room for typing after the text, so the first keystroke does not move all of it.
         const qint64 reserve = m_expected + m_expected / 64 + 4096;
@@ -115,7 +133,10 @@ private:
     const QsciScintillaBase &m_view;
     const qint64 m_expected;
     const qint64 m_limit;
+    const bool m_styleBytes;
+    bool m_wantsStyleBytes = false;
     ILoader *m_loader = nullptr;
+    linecolouring::LineShape m_shape;
     Utf8Validator m_utf8;
     qint64 m_size = 0;
     LoadStatus m_status = LoadStatus::Loaded;
@@ -154,22 +175,33 @@ Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 li
         return result;
     }
     const bool threaded = file.size() >= threadedFrom;
-    Builder builder(view, file.size(), limit);
+    // Made again, with style bytes, when the text turns out to have a long line; the first
+    // document goes before the second is made, so that only one is held at a time.
+    auto builder =
+        std::make_unique<Builder>(view, file.size(), limit, HtmlColouring::suits(file.size()));
     bool read = false;
     const auto work = [&] {
-        read = file.readPieces(
-            [&builder](const char *data, qint64 n) { return builder.take(data, n); }, threaded);
+        for (;;) {
+            read = file.readPieces(
+                [&builder](const char *data, qint64 n) { return builder->take(data, n); },
+                threaded);
+            if (!builder->wantsStyleBytes())
+                return;
+            builder.reset();
+            builder = std::make_unique<Builder>(view, file.size(), limit, true);
+        }
     };
     if (threaded)
         runBesideTheWindow(work);
     else
         work();
-    return builder.finish(read);
+    return builder->finish(read);
 }
 
 Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit)
 {
-    Builder builder(view, bytes.size(), limit);
+    Builder builder(view, bytes.size(), limit,
+                    HtmlColouring::suits(bytes.size()) || linecolouring::hasLongLine(bytes));
     const bool taken = bytes.isEmpty() || builder.take(bytes.data(), bytes.size());
     return builder.finish(taken);
 }
