@@ -41,7 +41,8 @@ namespace {
 // A document too large to colour is made without style bytes, unless it has a long line:
 // the text box lays such a line out in words only where it has style bytes for them (see
 // linecolouring.h). A builder that meets a long line in a document made without them
-// stops, so that the text is read again into one with them.
+// lets that document go and reads on only to measure the lines; when they are within the
+// limit the text is read again into a document with style bytes.
 class Builder {
 public:
     Builder(const QsciScintillaBase &view, qint64 expected, qint64 limit, bool styleBytes)
@@ -67,8 +68,15 @@ public:
             return false;
         }
         if (m_shape.longBytes() > 0 && !m_styleBytes) {
+            // The rest is only measured, with no document held, so that a file with too
+            // many bytes in long lines is refused without ever claiming room for it.
+            if (m_loader) {
+                m_loader->Release();
+                m_loader = nullptr;
+            }
             m_wantsStyleBytes = true;
-            return false;
+            m_size += n;
+            return true;
         }
         if (!m_loader && !create())
             return false;
@@ -86,8 +94,12 @@ public:
         return true;
     }
 
-    // True when the text has a long line and this document no style bytes for it.
-    bool wantsStyleBytes() const { return m_wantsStyleBytes; }
+    // True when the whole text was measured and is within the limits, but has a long line
+    // and this document no style bytes for it.
+    bool wantsStyleBytes(bool read) const
+    {
+        return m_wantsStyleBytes && read && m_status == LoadStatus::Loaded;
+    }
 
     // The whole document when everything was read and taken.
     DocumentLoader::Result finish(bool read)
@@ -185,7 +197,7 @@ Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 li
             read = file.readPieces(
                 [&builder](const char *data, qint64 n) { return builder->take(data, n); },
                 threaded);
-            if (!builder->wantsStyleBytes())
+            if (!builder->wantsStyleBytes(read))
                 return;
             builder.reset();
             builder = std::make_unique<Builder>(view, file.size(), limit, true);
