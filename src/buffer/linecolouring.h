@@ -33,7 +33,7 @@ constexpr qint64 slowLayoutFrom = qint64(4) << 20;
 // every screen of lines, a long line alone as much as many at once, is then laid out in
 // well under a second and in memory of a small part of the largest document. A document
 // with more is refused as it is read.
-constexpr qint64 longLinesUpTo = qint64(24) << 20;
+constexpr qint64 longLinesUpTo = qint64(20) << 20;
 
 // Follows a text piece by piece, as it is read, and counts the bytes of its long lines.
 // CR and LF each end a line. A look per window of longLineFrom bytes, so that it costs
