@@ -38,6 +38,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <random>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -366,9 +367,9 @@ double flushed(const std::function<void()> &action)
 // timer that should fire every 5 ms notes the longest gap between its ticks.
 class LoopWatch {
 public:
-    LoopWatch()
+    explicit LoopWatch(int intervalMs = 5)
     {
-        m_timer.setInterval(5);
+        m_timer.setInterval(intervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const double now = monotonicMs();
             if (m_last > 0)
@@ -458,6 +459,40 @@ int childCheck(const QString &path)
     loop.stop();
     report("check_longest_gap_ms", loop.longest);
     report("findings", check->findChild<QTreeWidget *>()->topLevelItemCount());
+    return 0;
+}
+
+// Peak memory of this process so far, from the system's own count.
+double peakRssKb()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss);
+}
+
+// Open of a file of some shape (one huge line, many ordinary lines) through File > Open,
+// until the text box has painted the document or the open error: the longest the window's
+// thread went without handling events (a 0-ms timer that ticks whenever the event loop
+// runs), and the peak memory.
+int childShape(const QString &path)
+{
+    BenchApp app;
+    Editor editor;
+    const double before = peakRssKb();
+    LoopWatch loop(0);
+    const double ms = editor.open(path);
+    loop.stop();
+    const bool opened = editor.window.text1()->length() == QFileInfo(path).size();
+    const bool refused = !editor.platform.messages.isEmpty();
+    if (opened == refused) {
+        std::fprintf(stderr, "shape: neither opened nor refused\n");
+        return 1;
+    }
+    report("ms", ms);
+    report("longest_gap_ms", loop.longest);
+    report("vmhwm_kb", peakRssKb());
+    report("empty_vmhwm_kb", before);
+    report("opened", opened ? 1 : 0);
     return 0;
 }
 
@@ -601,11 +636,16 @@ struct Result {
     bool ok = false;
 };
 
+// With --window the measurements run in real windows on the display in $DISPLAY (an X
+// server such as Xvfb) instead of offscreen.
+bool inWindows = false;
+
 Result runChild(const QString &self, const QStringList &args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               inWindows ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList all = QStringList{QStringLiteral("--child")} + args;
@@ -721,6 +761,37 @@ void searchRows(const QString &self, int biggest, int runs)
         check.value("check_longest_gap_ms"), QStringLiteral("ms"));
 }
 
+// Opening documents of the shapes that strain the text box most: one line of 1 GiB (the
+// largest document), one line of 100 MB, and 100 MB of ordinary lines. Each row gives the
+// longest wait of the window while the document opens and is first shown, and the peak
+// memory above the empty editor's per byte of the file, or that the open was refused.
+void shapeRows(const QString &self, int runs)
+{
+    const qint64 mb = 1000 * 1000;
+    const struct {
+        QString name;
+        QString path;
+    } shapes[] = {
+        {QStringLiteral("a 1 GiB single line"), sample(qint64(1) << 30, true)},
+        {QStringLiteral("a 100 MB single line"), sample(100 * mb, true)},
+        {QStringLiteral("100 MB of lines"), sample(100 * mb, false)},
+    };
+    for (const auto &shape : shapes) {
+        const auto read = medians(self, {QStringLiteral("raw-read"), shape.path}, runs);
+        const auto open = medians(self, {QStringLiteral("shape"), shape.path}, runs);
+        const QString outcome =
+            open.value("opened") > 0.5 ? QStringLiteral("opened") : QStringLiteral("refused");
+        row(QStringLiteral("open %1 to first paint (%2)").arg(shape.name, outcome),
+            open.value("ms"), QStringLiteral("ms"), read.value("ms"));
+        row(QStringLiteral("longest the window waited opening %1").arg(shape.name),
+            open.value("longest_gap_ms"), QStringLiteral("ms"), -1, QStringLiteral("≤ 1000 ms"));
+        row(QStringLiteral("peak memory opening %1, per byte").arg(shape.name),
+            (open.value("vmhwm_kb") - open.value("empty_vmhwm_kb")) * 1024 /
+                double(QFileInfo(shape.path).size()),
+            QStringLiteral("B/B"), -1, QStringLiteral("≤ 2"));
+    }
+}
+
 int orchestrate(const QStringList &args)
 {
     int runs = 5;
@@ -729,6 +800,7 @@ int orchestrate(const QStringList &args)
     int reps = 3;
     bool onlyLines = false;
     bool onlySearch = false;
+    bool onlyShapes = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
@@ -746,6 +818,10 @@ int orchestrate(const QStringList &args)
             onlyLines = true;
         } else if (args[i] == QLatin1String("--only-search")) {
             onlySearch = true;
+        } else if (args[i] == QLatin1String("--only-shapes")) {
+            onlyShapes = true;
+        } else if (args[i] == QLatin1String("--window")) {
+            inWindows = true;
         }
     }
     const QString self = QCoreApplication::applicationFilePath();
@@ -765,6 +841,10 @@ int orchestrate(const QStringList &args)
         return lineRows(self, lines, runs, reps);
     if (onlySearch) {
         searchRows(self, biggest, runs);
+        return 0;
+    }
+    if (onlyShapes) {
+        shapeRows(self, runs);
         return 0;
     }
     const auto start = medians(self, {QStringLiteral("start")}, runs);
@@ -813,6 +893,7 @@ int orchestrate(const QStringList &args)
         QStringLiteral("ms"), -1, QStringLiteral("≤ 100 ms"));
 
     searchRows(self, biggest, runs);
+    shapeRows(self, runs);
 
     const auto write = medians(self, {QStringLiteral("raw-write"), big, out}, runs);
     const auto save = medians(self, {QStringLiteral("save"), big, out}, runs);
@@ -858,6 +939,8 @@ int main(int argc, char *argv[])
             return childSearch(a);
         if (name == QLatin1String("check"))
             return childCheck(a);
+        if (name == QLatin1String("shape"))
+            return childShape(a);
         return 2;
     }
     QCoreApplication app(argc, argv);

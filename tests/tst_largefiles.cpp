@@ -510,7 +510,157 @@ private slots:
         QVERIFY(readFile(saved) == page + fileio::savedTail());
     }
 
+    // The bytes in long lines, counted as the loader counts them piece by piece, and as
+    // the colouring finds the lines in the whole text.
+    void longLineBytesInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("longBytes");
+        const qint64 from = linecolouring::longLineFrom;
+        const QByteArray line(from, 'x');
+        QTest::newRow("no long line") << "ab\r\n" + line.left(from - 1) + "\rcd" << qint64(0);
+        QTest::newRow("one exactly long") << "ab\r\n" + line + "\r\ncd" << from;
+        QTest::newRow("two, ended by CR and by LF")
+            << line + 'y' + '\r' + line + "zz\n" + line.left(10) << 2 * from + 3;
+        QTest::newRow("running to the end") << "a\n" + line + line << 2 * from;
+        QTest::newRow("CR LF between long lines") << line + "\r\n" + line << 2 * from;
+    }
+
+    void longLineBytesInPieces()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, longBytes);
+        for (qsizetype piece : {qsizetype(1000), qsizetype(4096), text.size()}) {
+            linecolouring::LineShape shape;
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                shape.feed(QByteArrayView(text).sliced(at, qMin(piece, text.size() - at)));
+            QCOMPARE(shape.longBytes(), longBytes);
+        }
+        qint64 found = 0;
+        linecolouring::forEachLongLine(text, [&](qsizetype begin, qsizetype end) {
+            QVERIFY(begin == 0 || text[begin - 1] == '\r' || text[begin - 1] == '\n');
+            QVERIFY(end == text.size() || text[end] == '\r' || text[end] == '\n');
+            found += end - begin;
+        });
+        QCOMPARE(found, longBytes);
+    }
+
+    // A document with more bytes in long lines than the text box can lay out while the
+    // window waits gets the open error as it is read, before anything is shown, and the
+    // document on show stays as it was. Up to the limit it opens, byte for byte.
+    void longLinesOverTheLimitAreRefused_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("one line, one byte over") << int(OneLine) << false;
+        QTest::newRow("many long lines, exactly at the limit") << int(ManyLines) << true;
+        QTest::newRow("many long lines, one byte over") << int(ManyLinesOver) << false;
+        QTest::newRow("long lines at the start and the end, one byte over")
+            << int(SmallThenOver) << false;
+    }
+
+    void longLinesOverTheLimitAreRefused()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, opens);
+        const qint64 limit = linecolouring::longLinesUpTo;
+        QByteArray page;
+        page.reserve(limit + (1 << 20));
+        const QByteArray line(linecolouring::longLineFrom, 'w');
+        if (shape == OneLine) {
+            page = "<P>short</P>\r\n" + QByteArray(limit + 1, 'w');
+        } else {
+            // Long lines of words and tags between short ones, in CR LF.
+            QByteArray long1;
+            while (long1.size() < linecolouring::longLineFrom)
+                long1 += pagePiece;
+            long1.truncate(linecolouring::longLineFrom);
+            if (shape == SmallThenOver) {
+                // Long lines in the first bytes, then one too many at the end of a file
+                // far larger than the colours take.
+                page = long1 + "\r\n";
+                while (page.size() < HtmlColouring::sizeLimit * 2)
+                    page += "<P>a short line of text</P>\r\n";
+                for (qint64 n = long1.size(); n < limit; n += long1.size())
+                    page += long1 + "\r\n";
+                // The last long line one byte longer.
+                page.insert(page.size() - 2, 'w');
+            } else {
+                for (qint64 n = 0; n < limit; n += long1.size())
+                    page += "<P>short</P>\r\n" + long1 + "\r\n";
+                if (shape == ManyLinesOver)
+                    page += long1 + "w";
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("long-lines.htm"));
+        QVERIFY(writeFile(path, page));
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->setWholeText("kept <B>text</B>"));
+        text->selectRange(5, 3);
+        const QString caption = m_window->windowTitle();
+
+        m_platform->fileChoices.enqueue(path);
+        m_window->files()->open();
+        if (opens) {
+            QVERIFY(text->wholeText() == page);
+            QCOMPARE(m_window->windowTitle(), prefix + path);
+            QVERIFY(m_platform->messages.isEmpty());
+            return;
+        }
+        QCOMPARE(m_platform->messages.size(), 1);
+        QCOMPARE(m_platform->messages[0].title, QStringLiteral("Open Error"));
+        QCOMPARE(m_platform->messages[0].text,
+                 QStringLiteral("Error encountered while trying to open file.  File could be "
+                                "too large or not a text file."));
+        QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
+        QCOMPARE(text->selectionStart(), qint64(5));
+        QCOMPARE(text->selectionLength(), qint64(3));
+        QCOMPARE(m_window->windowTitle(), caption);
+        QCOMPARE(QApplication::focusWidget(), text);
+        // Bytes from elsewhere than a file are held to the same limit.
+        QCOMPARE(int(text->load(page)), int(LoadStatus::LinesTooLong));
+        QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
+    }
+
+    // A long line far into a document too large to colour, larger than any that was given
+    // style bytes before: read again into a document with them, so that the line is laid
+    // out in words, wherever it stands. Its bytes are shown exactly, and it is styled once
+    // shown at the end of the document, without a style for the short lines before it.
+    void longLineAtTheEndOfAVeryLargeDocumentIsInWords()
+    {
+        QByteArray page;
+        page.reserve(66 << 20);
+        const QByteArray ordinary = "<P>Paragraph of <B>ordinary</B> lines &amp; text.</P>\r\n";
+        while (page.size() < (65 << 20))
+            page += ordinary;
+        const qint64 lineStart = page.size();
+        while (page.size() < lineStart + 2 * linecolouring::longLineFrom)
+            page += pagePiece;
+        page += "\xe9";
+        const QString path = m_dir.filePath(QStringLiteral("very-large.htm"));
+        QVERIFY(writeFile(path, page));
+        m_platform->fileChoices.enqueue(path);
+        m_window->files()->open();
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(m_platform->messages.isEmpty());
+        QCOMPARE(text->length(), qint64(page.size()));
+        QVERIFY(text->wholeText() == page);
+        QVERIFY(!text->isColoured());
+        QVERIFY(!text->isUtf8());
+
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        text->viewport()->repaint();
+        std::set<int> inLine;
+        for (qint64 at = lineStart; at < page.size(); at += 7)
+            inLine.insert(styleAt(*text, at));
+        QCOMPARE(inLine.size(), size_t(2));
+        QCOMPARE(styleAt(*text, lineStart - 3), 0);
+        QCOMPARE(styleAt(*text, lineStart - 4), 0);
+    }
+
 private:
+    enum Shape { OneLine, ManyLines, ManyLinesOver, SmallThenOver };
     QTemporaryDir m_dir;
     QByteArray m_bytes;
     QString m_path;

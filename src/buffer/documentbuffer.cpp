@@ -299,12 +299,6 @@ LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     SendScintilla(SCI_SETDOCPOINTER, 0UL, result.document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, result.document);
     result.document = nullptr;
-    const bool longLine =
-        result.size >= linecolouring::longLineFrom && linecolouring::hasLongLine(textView());
-    const bool styleBytes =
-        !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE);
-    if (longLine && !styleBytes && result.size <= linecolouring::wordsUpTo)
-        giveStyleBytes();
     // Line-end mode, character set and colouring belong to the document, not the view.
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(result.utf8 ? SC_CP_UTF8 : 0));
@@ -516,64 +510,61 @@ void DocumentBuffer::applyColouring(qint64 documentSize)
     applyFont();
 }
 
-// A document too large to colour is loaded without style bytes. One with a very long line
-// is copied into one that has them, so that its pieces can be words (see linecolouring.h).
-void DocumentBuffer::giveStyleBytes()
-{
-    void *loaded = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-    const QByteArrayView text = textView();
-    void *copy = nullptr;
-    try {
-        copy = reinterpret_cast<void *>(
-            SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(text.size() + 4096),
-                          static_cast<long>(SC_DOCUMENTOPTION_DEFAULT)));
-    } catch (const std::bad_alloc &) {
-        return;
-    }
-    if (!copy)
-        return;
-    // The view holds the loaded document until the copy is whole; where memory runs out the
-    // loaded one stays on show, laid out as it is.
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, loaded);
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, copy);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, copy);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    bool whole = false;
-    try {
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
-        whole = length() == text.size();
-    } catch (const std::bad_alloc &) {
-    }
-    if (!whole)
-        SendScintilla(SCI_SETDOCPOINTER, 0UL, loaded);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, loaded);
-}
-
 void DocumentBuffer::colourLongLines(int position)
 {
     if (m_longLines == LongLines::None)
         return;
+    const long endStyled = SendScintilla(SCI_GETENDSTYLED);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long end = qMax<long>(
+        position, SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+    if (m_longLines == LongLines::Words) {
+        splitLongLines(endStyled, end);
+        return;
+    }
     // Restart in running text far enough before the first byte not yet coloured that no
     // construct reaching it begins earlier, and colour to the end of the line asked for.
-    const long endStyled = SendScintilla(SCI_GETENDSTYLED);
     long start = qMax(0L, endStyled - long(linecolouring::restartDistance()));
     while (start > 0 && !linecolouring::isRunningText(
                             int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(start)))))
         --start;
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-    const long end = qMax<long>(
-        position, SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
     if (end <= start)
         return;
     const char *text = reinterpret_cast<const char *>(
         SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     QByteArray styles(end - start, Qt::Uninitialized);
-    if (m_longLines == LongLines::Coloured)
-        linecolouring::colour(QByteArrayView(text, end - start), styles.data());
-    else
-        linecolouring::splitWords(QByteArrayView(text, end - start), styles.data());
+    linecolouring::colour(QByteArrayView(text, end - start), styles.data());
     SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
     SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.constData());
+}
+
+void DocumentBuffer::splitLongLines(long start, long end)
+{
+    // A byte's style in words depends on that byte alone, and a short line is laid out
+    // quickly in any style: only the long lines from start on get words and gaps, each
+    // from where it was last styled, and the rest is passed over as it is. The document
+    // holds a bounded number of bytes in long lines (linecolouring::longLinesUpTo), so
+    // this never styles more than that, even at a jump to the end of a large document.
+    if (end <= start)
+        return;
+    const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+    const char *text = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), end - from));
+    const QByteArrayView range(text, end - from);
+    QByteArray styles;
+    linecolouring::forEachLongLine(range, [&](qsizetype begin, qsizetype stop) {
+        begin = qMax<qsizetype>(begin, start - from);
+        if (stop <= begin)
+            return;
+        styles.resize(stop - begin);
+        linecolouring::splitWords(range.sliced(begin, stop - begin), styles.data());
+        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from + begin), 0L);
+        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
+                      styles.constData());
+    });
+    // Everything up to the end counts as styled, so the text box asks no more for it.
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(end), 0L);
 }
 
 void DocumentBuffer::applyFont()

@@ -144,6 +144,8 @@ private:
     void applyFont();
     void applyColouring(qint64 documentSize);
     void colourLongLines(int position);
+    // Styles the long lines between start and end in words (LongLines::Words).
+    void splitLongLines(long start, long end);
     // Sets up the colouring of the document just shown, by its size.
     void colourDocument(qint64 documentSize);
 
@@ -163,7 +165,6 @@ private:
     Kept m_kept;
     KeptFor m_keptFor = KeptFor::Nothing;
     QString m_shownLabel;
-    void giveStyleBytes();
     // Shows the busy pointer until the next paint when the caret's line is so long that
     // laying it out takes a noticeable time.
     void expectLongLayout();
@@ -174,7 +175,8 @@ private:
     TextAccessibility *m_accessibility = nullptr;
     GapPlacement *m_gapPlacement = nullptr;
     // How the shown document is styled when it has a very long line (see linecolouring.h):
-    // in HTML colours, or in words alone where it is too large to colour.
+    // in HTML colours, or in words alone where it is too large to colour. Such a document
+    // always has style bytes (the loader sees to it).
     enum class LongLines { None, Coloured, Words };
     LongLines m_longLines = LongLines::None;
     bool m_busyPointer = false;

@@ -3,6 +3,7 @@
 
 #include "buffer/htmlcolouring.h"
 #include "buffer/inputblock.h"
+#include "buffer/linecolouring.h"
 #include "buffer/utf8.h"
 #include "fileio/fileio.h"
 
@@ -36,10 +37,16 @@ namespace {
 // Takes the text piece by piece into a new document of the component. The document is
 // made on the first piece, by the thread that fills it: claiming its room touches every
 // page of it, and meanwhile the file is already being read ahead.
+//
+// A document too large to colour is made without style bytes, unless it has a long line:
+// the text box lays such a line out in words only where it has style bytes for them (see
+// linecolouring.h). A builder that meets a long line in a document made without them
+// lets that document go and reads on only to measure the lines; when they are within the
+// limit the text is read again into a document with style bytes.
 class Builder {
 public:
-    Builder(const QsciScintillaBase &view, qint64 expected, qint64 limit)
-        : m_view(view), m_expected(expected), m_limit(limit)
+    Builder(const QsciScintillaBase &view, qint64 expected, qint64 limit, bool styleBytes)
+        : m_view(view), m_expected(expected), m_limit(limit), m_styleBytes(styleBytes)
     {}
     ~Builder()
     {
@@ -55,6 +62,22 @@ public:
             m_status = LoadStatus::TooLarge;
             return false;
         }
+        m_shape.feed(QByteArrayView(data, n));
+        if (m_shape.longBytes() > linecolouring::longLinesUpTo) {
+            m_status = LoadStatus::LinesTooLong;
+            return false;
+        }
+        if (m_shape.longBytes() > 0 && !m_styleBytes) {
+            // The rest is only measured, with no document held, so that a file with too
+            // many bytes in long lines is refused without ever claiming room for it.
+            if (m_loader) {
+                m_loader->Release();
+                m_loader = nullptr;
+            }
+            m_wantsStyleBytes = true;
+            m_size += n;
+            return true;
+        }
         if (!m_loader && !create())
             return false;
         m_utf8.feed(data, size_t(n));
@@ -69,6 +92,13 @@ public:
         }
         m_size += n;
         return true;
+    }
+
+    // True when the whole text was measured and is within the limits, but has a long line
+    // and this document no style bytes for it.
+    bool wantsStyleBytes(bool read) const
+    {
+        return m_wantsStyleBytes && read && m_status == LoadStatus::Loaded;
     }
 
     // The whole document when everything was read and taken.
@@ -94,7 +124,7 @@ private:
     bool create()
     {
         int options = QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
-        if (!HtmlColouring::suits(m_expected))
+        if (!m_styleBytes)
             options |= QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
         // Room for typing after the text, so the first keystroke does not move all of it.
         const qint64 reserve = m_expected + m_expected / 64 + 4096;
@@ -115,7 +145,10 @@ private:
     const QsciScintillaBase &m_view;
     const qint64 m_expected;
     const qint64 m_limit;
+    const bool m_styleBytes;
+    bool m_wantsStyleBytes = false;
     ILoader *m_loader = nullptr;
+    linecolouring::LineShape m_shape;
     Utf8Validator m_utf8;
     qint64 m_size = 0;
     LoadStatus m_status = LoadStatus::Loaded;
@@ -154,22 +187,33 @@ Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 li
         return result;
     }
     const bool threaded = file.size() >= threadedFrom;
-    Builder builder(view, file.size(), limit);
+    // Made again, with style bytes, when the text turns out to have a long line; the first
+    // document goes before the second is made, so that only one is held at a time.
+    auto builder =
+        std::make_unique<Builder>(view, file.size(), limit, HtmlColouring::suits(file.size()));
     bool read = false;
     const auto work = [&] {
-        read = file.readPieces(
-            [&builder](const char *data, qint64 n) { return builder.take(data, n); }, threaded);
+        for (;;) {
+            read = file.readPieces(
+                [&builder](const char *data, qint64 n) { return builder->take(data, n); },
+                threaded);
+            if (!builder->wantsStyleBytes(read))
+                return;
+            builder.reset();
+            builder = std::make_unique<Builder>(view, file.size(), limit, true);
+        }
     };
     if (threaded)
         runBesideTheWindow(work);
     else
         work();
-    return builder.finish(read);
+    return builder->finish(read);
 }
 
 Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit)
 {
-    Builder builder(view, bytes.size(), limit);
+    Builder builder(view, bytes.size(), limit,
+                    HtmlColouring::suits(bytes.size()) || linecolouring::hasLongLine(bytes));
     const bool taken = bytes.isEmpty() || builder.take(bytes.data(), bytes.size());
     return builder.finish(taken);
 }

@@ -192,21 +192,83 @@ private:
 
 } // namespace
 
+namespace {
+
+// The last CR or LF in [from, to), or null.
+const char *lastLineEnd(const char *from, const char *to)
+{
+    const auto *lf = static_cast<const char *>(::memrchr(from, '\n', size_t(to - from)));
+    const char *after = lf ? lf + 1 : from;
+    const auto *cr = static_cast<const char *>(::memrchr(after, '\r', size_t(to - after)));
+    return cr ? cr : lf;
+}
+
+// The first CR or LF in [from, to), or to.
+const char *firstLineEnd(const char *from, const char *to)
+{
+    const auto *lf = static_cast<const char *>(std::memchr(from, '\n', size_t(to - from)));
+    const char *stop = lf ? lf : to;
+    const auto *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(stop - from)));
+    return cr ? cr : stop;
+}
+
+} // namespace
+
+void LineShape::feed(QByteArrayView piece)
+{
+    const char *at = piece.data();
+    const char *const end = at + piece.size();
+    while (at < end) {
+        if (m_run >= longLineFrom) {
+            // In a long line: every byte up to its end counts.
+            const char *lineEnd = firstLineEnd(at, end);
+            m_long += lineEnd - at;
+            m_run += lineEnd - at;
+            if (lineEnd == end)
+                return;
+            m_run = 0;
+            at = lineEnd + 1;
+            continue;
+        }
+        // The bytes that would make the running line long: a line end among them means
+        // that every line ending there was short, and the next one begins after the last.
+        const char *window = at + qMin<qint64>(longLineFrom - m_run, end - at);
+        if (const char *lineEnd = lastLineEnd(at, window)) {
+            m_run = 0;
+            at = lineEnd + 1;
+            continue;
+        }
+        m_run += window - at;
+        if (m_run >= longLineFrom)
+            m_long += m_run;
+        at = window;
+    }
+}
+
 bool hasLongLine(QByteArrayView text)
 {
-    // One look per window of longLineFrom bytes: from the last line end in it, the next
-    // window starts; a window with none holds a long line.
-    const char *at = text.data();
-    const char *const end = at + text.size();
+    LineShape shape;
+    shape.feed(text);
+    return shape.longBytes() > 0;
+}
+
+void forEachLongLine(QByteArrayView text,
+                     const std::function<void(qsizetype begin, qsizetype end)> &found)
+{
+    const char *const start = text.data();
+    const char *const end = start + text.size();
+    const char *at = start;
     while (end - at >= longLineFrom) {
-        const void *lineEnd = ::memrchr(at, '\n', size_t(longLineFrom));
-        if (!lineEnd)
-            lineEnd = ::memrchr(at, '\r', size_t(longLineFrom));
-        if (!lineEnd)
-            return true;
-        at = static_cast<const char *>(lineEnd) + 1;
+        if (const char *lineEnd = lastLineEnd(at, at + longLineFrom)) {
+            at = lineEnd + 1;
+            continue;
+        }
+        const char *lineEnd = firstLineEnd(at + longLineFrom, end);
+        found(at - start, lineEnd - start);
+        if (lineEnd == end)
+            return;
+        at = lineEnd + 1;
     }
-    return false;
 }
 
 bool isRunningText(int style)

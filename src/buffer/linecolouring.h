@@ -16,6 +16,8 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace linecolouring {
 
 // A line at least this long makes a document coloured here.
@@ -25,8 +27,37 @@ constexpr qint64 longLineFrom = 1 << 16;
 // and more), so the pointer shows the wait.
 constexpr qint64 slowLayoutFrom = qint64(4) << 20;
 
+// The most bytes a document may hold in long lines (of longLineFrom bytes and more),
+// all of them together. The text box lays out a line whole whenever it shows it, at about
+// 40 MB a second where its pieces are words, and holds six bytes for each byte laid out:
+// every screen of lines, a long line alone as much as many at once, is then laid out in
+// well under a second and in memory of a small part of the largest document. A document
+// with more is refused as it is read.
+constexpr qint64 longLinesUpTo = qint64(20) << 20;
+
+// Follows a text piece by piece, as it is read, and counts the bytes of its long lines.
+// CR and LF each end a line. A look per window of longLineFrom bytes, so that it costs
+// next to nothing beside the read.
+class LineShape {
+public:
+    void feed(QByteArrayView piece);
+    // The bytes so far in lines of at least longLineFrom bytes, the line still running
+    // counted once it is that long.
+    qint64 longBytes() const { return m_long; }
+
+private:
+    // Bytes of the line still running at the end of what was fed.
+    qint64 m_run = 0;
+    qint64 m_long = 0;
+};
+
 // True when some line of the text is at least longLineFrom bytes long.
 bool hasLongLine(QByteArrayView text);
+
+// Calls found(begin, end) for each line of at least longLineFrom bytes in text, which
+// begins at the start of a line, in order; end is where its line end (or the text) begins.
+void forEachLongLine(QByteArrayView text,
+                     const std::function<void(qsizetype begin, qsizetype end)> &found);
 
 // True for the styles of running text: colouring may restart at a byte of one of them.
 bool isRunningText(int style);
@@ -41,9 +72,5 @@ void colour(QByteArrayView text, char *styles);
 // Only the words and the gaps between them, in the two styles of running text, for a
 // document shown without colours.
 void splitWords(QByteArrayView text, char *styles);
-
-// Documents up to this size keep style bytes for a long line even when they are too large
-// to colour, so that its pieces are words all the same.
-constexpr qint64 wordsUpTo = qint64(64) << 20;
 
 } // namespace linecolouring

@@ -10,4 +10,7 @@ enum class LoadStatus {
     ReadFailed,
     // The component could not find room for the text.
     OutOfMemory,
+    // More bytes in long lines than the text box can show without holding the window
+    // (see linecolouring::longLinesUpTo).
+    LinesTooLong,
 };

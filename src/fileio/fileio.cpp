@@ -94,6 +94,10 @@ bool ReadableFile::readPieces(const Take &take, bool readAhead)
 {
     if (m_status != ReadStatus::Ok)
         return false;
+    // A second read starts again from the first byte.
+    if (m_readBefore && ::lseek(m_fd, 0, SEEK_SET) != 0)
+        return false;
+    m_readBefore = true;
     // Read to the end of the file, not to the size the system gave. With readAhead a
     // second thread reads into one buffer while take() works on the other.
     constexpr qsizetype piece = 4 << 20;

@@ -39,12 +39,14 @@ public:
     // Reads from the start to the end of the file, handing each piece to take in order;
     // false when a read fails or take refuses a piece. With readAhead a second thread
     // reads the next piece while take works on this one, unless no thread can start.
+    // Each call reads the file from its start again.
     bool readPieces(const Take &take, bool readAhead);
 
 private:
     int m_fd = -1;
     ReadStatus m_status = ReadStatus::CannotOpen;
     qint64 m_size = 0;
+    bool m_readBefore = false;
 };
 
 // The one-line notice that ends every saved document, without its line end.
