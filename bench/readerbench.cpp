@@ -2,7 +2,8 @@
 // What a key costs while a screen reader listens: a key typed at the end of a 10 MB
 // document beside the same in 2 KB, until the inserted-text and caret events, and the
 // queries a reader makes after them (character count, the line, word and character at
-// the caret, the caret's offset and its extents). Medians of many keys, in ms.
+// the caret, the caret's offset and its extents), and the whole text and the second half
+// of it as a reader asks for them after a key. Medians of many keys, in ms.
 
 #include "accessibilityon.h"
 #include "buffer/documentbuffer.h"
@@ -53,6 +54,8 @@ struct Figures {
     double insertEvent = 0;
     double caretEvent = 0;
     double queries = 0;
+    double wholeText = 0;
+    double longRange = 0;
 };
 
 Figures measure(qint64 bytes, int keys)
@@ -68,7 +71,7 @@ Figures measure(qint64 bytes, int keys)
     QAccessibleTextInterface *text =
         QAccessible::queryAccessibleInterface(&buffer)->textInterface();
     QCoreApplication::processEvents();
-    std::vector<double> inserted, moved, queried;
+    std::vector<double> inserted, moved, queried, whole, range;
     int sink = 0;
     for (int i = 0; i < keys; ++i) {
         insertedAt = caretAt = -1;
@@ -88,10 +91,16 @@ Figures measure(qint64 bytes, int keys)
         sink += int(text->textAtOffset(caret - 1, QAccessible::CharBoundary, &start, &end).size());
         sink += text->characterRect(caret).width();
         queried.push_back(q.nsecsElapsed() / 1e6);
+        q.start();
+        sink += int(text->text(0, -1).size());
+        whole.push_back(q.nsecsElapsed() / 1e6);
+        q.start();
+        sink += int(text->text(caret / 2, caret).size());
+        range.push_back(q.nsecsElapsed() / 1e6);
     }
     if (sink == 42)
         std::puts("");
-    return {median(inserted), median(moved), median(queried)};
+    return {median(inserted), median(moved), median(queried), median(whole), median(range)};
 }
 
 } // namespace
@@ -118,5 +127,7 @@ int main(int argc, char *argv[])
     row("key to the inserted-text event", small.insertEvent, large.insertEvent);
     row("key to the caret event", small.caretEvent, large.caretEvent);
     row("the reader's queries after it", small.queries, large.queries);
+    row("the whole text", small.wholeText, large.wholeText);
+    row("the second half of the text", small.longRange, large.longRange);
     return 0;
 }

@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The editor as a screen reader sees it over the accessibility bus: each window's tree
 # against a table of (role, name), each text box's labelled-by relation, the help text as a
-# read-only document, every text query at offsets in and out of range on a
-# document with CR LF, NUL and multi-byte characters, and the offsets of the events a key
-# at the end of a 10 MB document sends.
+# read-only document whose caret the arrow keys move, the help texts read as descriptions,
+# the anchor mode's focus after an arrow key, the whole text of a one-line box, every text
+# query at offsets in and out of range on a document with CR LF, NUL and multi-byte
+# characters, the word at a line end, and the offsets of the events a key at the end of a
+# 10 MB document sends.
 # Usage: atspi_check.py PROGRAM WORKDIR (on a private session bus with the AT-SPI bus).
 import os
 import random
@@ -163,6 +165,29 @@ ANCHOR_LINKING = [("text", "Enter Hyperlink text or graphic"),
 HELP_TABLE = [("document frame", "Tapestrel Help"), ("push button", "Close")]
 
 
+def events_after(source, types, keys):
+    """The events of those types from the source while the keys are pressed one by one."""
+    received = []
+
+    def listener(event):
+        if event.source == source:
+            received.append((event.type, event.detail1))
+
+    pyatspi.Registry.registerEventListener(listener, *types)
+    loop = GLib.MainLoop()
+    for i, key in enumerate(keys):
+        GLib.timeout_add(1000 * (i + 1), lambda key=key: xdotool("key", key) and False)
+    GLib.timeout_add(1000 * (len(keys) + 2), lambda: loop.quit() and False)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(listener, *types)
+    return received
+
+
+def focused_in(window):
+    return [(n.getRoleName(), n.name) for n in walk(window)
+            if n.getState().contains(pyatspi.STATE_FOCUSED) and showing(n)]
+
+
 def check_help(process, app, main):
     """About > Help shows the guide as a read-only document a reader reads in parts."""
     items = [n for n in walk(main) if n.getRoleName() == "menu item" and n.name == "Help"]
@@ -191,7 +216,61 @@ def check_help(process, app, main):
     if not guide.startswith("Tapestrel 2.0\nTapestrel is an editor"):
         fail("Help: the guide reads %r" % guide[:60])
     fuzz_text(process, document, guide)
+    # The arrow keys move a caret a reader is told of: Down to the paragraph after the
+    # heading "Tapestrel 2.0", Ctrl+Right over its first word.
+    click(document)
+    document.queryText().setCaretOffset(0)
+    moved = events_after(document, ["object:text-caret-moved"], ["Down", "ctrl+Right"])
+    print("\nHelp caret events after Down, Ctrl+Right: %r" % moved)
+    if [detail for _, detail in moved][-2:] != [14, 24]:
+        fail("Help: caret events %r, expected 14 then 24" % moved)
+    if document.queryText().caretOffset != 24:
+        fail("Help: the caret stands at %d" % document.queryText().caretOffset)
     click(find(window, "push button", "Close"))
+
+
+def check_anchor_help_and_focus(dialog):
+    """The help frame's text is read as the description of the window and its boxes; an
+    arrow key that chooses the other mode leaves the focus in that mode's box."""
+    source = find(dialog, "text", ANCHOR_LINKING[0][1])
+    help_text = dialog.description
+    print("\nAnchor description: %r" % help_text[:70])
+    if not help_text.startswith("-In the Hyperlink text box, enter the text"):
+        fail("Anchor: the window is described as %r" % help_text)
+    if source.description != help_text:
+        fail("Anchor: the source box is described as %r" % source.description)
+    if not source.getState().contains(pyatspi.STATE_FOCUSED):
+        fail("Anchor: after a click on the link option the focus is on %r" % focused_in(dialog))
+    xdotool("key", "Tab")
+    time.sleep(0.5)
+    xdotool("key", "Right")
+    time.sleep(1)
+    focus = focused_in(dialog)
+    print("Anchor focus after Tab, Right: %r" % focus)
+    if focus != [("text", "Enter Destination Anchor text:")]:
+        fail("Anchor: after an arrow to the named-anchor option the focus is on %r" % focus)
+
+
+def check_go_to_line(app, main):
+    """Go to Line's box reads its number whole, at the caret after it too."""
+    xdotool("key", "ctrl+g")
+    window = window_named(app, "Go to Line")
+    if window is None:
+        fail("Go to Line: the window did not open")
+        return
+    box = find(window, "text", "Line number:")
+    if box is None:
+        fail("Go to Line: no box named 'Line number:'")
+        return
+    text = box.queryText()
+    answers = [text.getText(0, -1)] + [
+        tuple(text.getTextAtOffset(text.characterCount, boundary))
+        for boundary in (pyatspi.TEXT_BOUNDARY_WORD_START, pyatspi.TEXT_BOUNDARY_LINE_START)]
+    print("\nGo to Line box: %r" % answers)
+    if answers != ["1", ("1", 0, 1), ("1", 0, 1)]:
+        fail("Go to Line: the box reads %r" % answers)
+    xdotool("key", "Escape")
+    time.sleep(0.5)
 
 
 def check_windows(app, main):
@@ -208,6 +287,7 @@ def check_windows(app, main):
             click(find(dialog, "radio button", ANCHOR_LINK_OPTION))
             time.sleep(0.5)
             check_tree("Anchor, linking", dialog, ANCHOR_LINKING)
+            check_anchor_help_and_focus(dialog)
         click(find(dialog, "push button", close))
         deadline = time.time() + 30
         while time.time() < deadline and window_named(app, caption, timeout=0.1) is not None:
@@ -304,7 +384,13 @@ def run():
         document = find(main, "text", "Document")
         MAIN_TABLE[0] = ("frame", "HTML Tapestrel 2.0 - " + mixed)
         fuzz_text(process, document, content)
+        # Ctrl+Right stops at the end of "dich"; the word there is "dich".
+        word = tuple(document.queryText().getTextAtOffset(12, pyatspi.TEXT_BOUNDARY_WORD_START))
+        print("\nword at the end of the first line: %r" % (word,))
+        if word != ("dich", 8, 12):
+            fail("the word at the end of the first line is %r" % (word,))
         check_windows(app, main)
+        check_go_to_line(app, main)
         check_help(process, app, main)
         if process.poll() is not None:
             fail("the program ended")

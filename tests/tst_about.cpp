@@ -3,6 +3,7 @@
 // content each time; Help opens the guide beside the main window.
 #include "about/aboutbox.h"
 #include "about/helpwindow.h"
+#include "accessibilityon.h"
 #include "fakeplatform.h"
 #include "main/mainwindow.h"
 #include "testutil.h"
@@ -41,6 +42,15 @@ Content contentOf(QWidget *box)
     return c;
 }
 
+// The caret positions a reader is told of, in order.
+QList<int> caretEvents;
+
+void recordCaret(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::TextCaretMoved)
+        caretEvents << static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
+}
+
 } // namespace
 
 class TestAbout : public QObject {
@@ -52,6 +62,7 @@ private slots:
     void helpFitsTheScreen_data();
     void helpFitsTheScreen();
     void helpTextIsAReadOnlyDocumentToAReader();
+    void helpCaretMovesAreReported();
 };
 
 void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
@@ -282,4 +293,44 @@ void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
 }
 
 QTEST_MAIN(TestAbout)
+// The arrow keys move a caret through the guide, and a reader is told where it stands after
+// each line and word move; the guide stays as it is.
+void TestAbout::helpCaretMovesAreReported()
+{
+    QVERIFY(testutil::setAccessibilityActive(true));
+    QAccessible::installUpdateHandler(recordCaret);
+    caretEvents.clear();
+    FakePlatform platform;
+    MainWindow form(platform);
+    HelpWindow window(&form);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *browser = window.findChild<QTextBrowser *>(QStringLiteral("HelpText"));
+    browser->setFocus();
+    QAccessibleTextInterface *text =
+        QAccessible::queryAccessibleInterface(browser)->textInterface();
+    const QString guide = browser->toPlainText();
+    QCOMPARE(text->cursorPosition(), 0);
+    caretEvents.clear();
+    int start = 0, end = 0;
+    QTest::keyClick(browser, Qt::Key_Down);
+    // The second line begins the paragraph after the heading "Tapestrel 2.0".
+    QCOMPARE(text->cursorPosition(), 14);
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
+                 .left(12),
+             QStringLiteral("Tapestrel is"));
+    QTest::keyClick(browser, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(text->cursorPosition(), 24);
+    QTest::keyClick(browser, Qt::Key_End);
+    const int lineEnd = text->cursorPosition();
+    QVERIFY(lineEnd > 24);
+    QTest::keyClick(browser, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(text->selectionCount(), 1);
+    QVERIFY2(caretEvents == (QList<int>{14, 24, lineEnd, lineEnd + 1}),
+             qPrintable(QDebug::toString(caretEvents)));
+    QCOMPARE(browser->toPlainText(), guide);
+    QAccessible::installUpdateHandler(nullptr);
+    testutil::setAccessibilityActive(false);
+}
+
 #include "tst_about.moc"

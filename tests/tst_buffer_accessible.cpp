@@ -267,6 +267,13 @@ void BufferAccessibleTest::unitsAroundAnOffset_data()
     QTest::newRow("line at the end of the text")
         << doc << 22 << int(QAccessible::LineBoundary) << QStringLiteral("end") << 19
         << QStringLiteral("\u20ac 5\r\n") << QString();
+    // Ctrl+Right stops at the end of a line; a reader is told the word it passed.
+    QTest::newRow("word at a line end is the word before it")
+        << doc << 12 << int(QAccessible::WordBoundary) << QStringLiteral("dich") << 8
+        << QStringLiteral(" ") << QStringLiteral("\r\n");
+    QTest::newRow("word at an empty line's end is its line end")
+        << QByteArray("a\r\n\r\nb") << 3 << int(QAccessible::WordBoundary)
+        << QStringLiteral("\r\n\r\n") << 1 << QStringLiteral("a") << QStringLiteral("b");
     QTest::newRow("CR and LF are a character each")
         << doc << 12 << int(QAccessible::CharBoundary) << QStringLiteral("\r") << 12
         << QStringLiteral("h") << QStringLiteral("\n");

@@ -345,6 +345,8 @@ private slots:
     void anchorHelpTexts();
     void anchorModes_data();
     void anchorModes();
+    void anchorModeFocusHoweverChosen_data();
+    void anchorModeFocusHoweverChosen();
     void addressFragments_data();
     void addressFragments() { writesFragment(); }
     void addressChecks_data();
@@ -615,6 +617,69 @@ void TestDialogs::firstFocusAndTabOrder_data()
         << QStringList{"Command1", "Command2", "Target", "Option3D2"};
     QTest::newRow("AddressForm") << Window::Address << QStringList()
                                  << QStringList{"AddressText", "Command1", "Command2"};
+}
+
+// The ways a user chooses a mode option.
+enum class Choice { Click, Space, Arrow };
+
+void TestDialogs::anchorModeFocusHoweverChosen_data()
+{
+    QTest::addColumn<Choice>("choice");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("click link") << Choice::Click << ""
+                                << "Option3D1"
+                                << "Source";
+    QTest::newRow("click named anchor") << Choice::Click << ""
+                                        << "Option3D2"
+                                        << "Target";
+    QTest::newRow("Space on link") << Choice::Space << ""
+                                   << "Option3D1"
+                                   << "Source";
+    QTest::newRow("Space on named anchor") << Choice::Space << ""
+                                           << "Option3D2"
+                                           << "Target";
+    // An arrow key selects the option beside the focused one and, inside its handling,
+    // focuses it; the focus still ends in that mode's box.
+    QTest::newRow("arrow from link to named anchor") << Choice::Arrow << "Option3D1"
+                                                     << "Option3D2"
+                                                     << "Target";
+    QTest::newRow("arrow from named anchor to link") << Choice::Arrow << "Option3D2"
+                                                     << "Option3D1"
+                                                     << "Source";
+}
+
+void TestDialogs::anchorModeFocusHoweverChosen()
+{
+    QFETCH(Choice, choice);
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(QString, focus);
+    auto dialog = open(Window::Anchor);
+    if (!first.isEmpty())
+        apply(dialog.get(), {first});
+    QWidget *option = control(dialog.get(), then);
+    switch (choice) {
+    case Choice::Click:
+        click(option);
+        break;
+    case Choice::Space:
+        option->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(option, Qt::Key_Space);
+        break;
+    case Choice::Arrow: {
+        QWidget *from = control(dialog.get(), first);
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, first == QLatin1String("Option3D1") ? Qt::Key_Right : Qt::Key_Left);
+        break;
+    }
+    }
+    QVERIFY(button(dialog.get(), qPrintable(then))->isChecked());
+    QTRY_COMPARE(focusName(), focus);
+    // It stays there once every event of the choice is handled.
+    QTest::qWait(50);
+    QCOMPARE(focusName(), focus);
 }
 
 void TestDialogs::firstFocusAndTabOrder()

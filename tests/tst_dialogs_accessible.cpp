@@ -4,6 +4,7 @@
 // name changes when a mode changes the headings, and no decoration.
 #include "accessibilityon.h"
 #include "buffer/documentbuffer.h"
+#include "commands/gotolinedialog.h"
 #include "dialogs/addressdialog.h"
 #include "dialogs/anchordialog.h"
 #include "dialogs/graphicdialog.h"
@@ -12,9 +13,12 @@
 #include "lists/bulletedlistdialog.h"
 #include "lists/descriptivelistdialog.h"
 #include "lists/numberedlistdialog.h"
+#include "main/mainwindow.h"
 #include "widgets/widgets3d.h"
 
 #include <QAccessible>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -63,6 +67,10 @@ private slots:
     void modeChangesAreAnnounced();
     void drawnLinesArePassedBy();
     void aMultiLineEntryIsOneFocusedObject();
+    void everyOneLineBoxReadsItsWholeText_data();
+    void everyOneLineBoxReadsItsWholeText();
+    void helpTextIsReadWithTheFocusedBox_data();
+    void helpTextIsReadWithTheFocusedBox();
 
 private:
     std::unique_ptr<QWidget> make(const QString &window);
@@ -331,6 +339,132 @@ void DialogsAccessibleTest::aMultiLineEntryIsOneFocusedObject()
     QAccessibleInterface *viewport = QAccessible::queryAccessibleInterface(entry->viewport());
     QVERIFY(!viewport->state().focused);
     QVERIFY(!viewport->state().focusable);
+}
+
+// The one-line boxes outside the dialogs with headings.
+enum class Box { GoToLine, BesideItsLabel, FileDialog };
+
+void DialogsAccessibleTest::everyOneLineBoxReadsItsWholeText_data()
+{
+    QTest::addColumn<Box>("kind");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Go to Line's number") << Box::GoToLine << "1"
+                                         << "Line number:";
+    QTest::newRow("a box beside its label") << Box::BesideItsLabel << "cat"
+                                            << "Find what:";
+    QTest::newRow("the file dialog's file name") << Box::FileDialog << "cat"
+                                                 << "File name:";
+}
+
+// Whatever window a box stands in, a reader at its end reads the whole text, not all but
+// its last character, and knows it by its label.
+void DialogsAccessibleTest::everyOneLineBoxReadsItsWholeText()
+{
+    QFETCH(Box, kind);
+    QFETCH(QString, content);
+    QFETCH(QString, name);
+    QVERIFY(testutil::setAccessibilityActive(true));
+    QAccessible::installUpdateHandler(asABridge);
+    // The main window is made first, as the program does.
+    MainWindow form(*m_platform);
+    std::unique_ptr<QWidget> window;
+    QLineEdit *box = nullptr;
+    switch (kind) {
+    case Box::GoToLine:
+        window = std::make_unique<GoToLineDialog>(m_doc.get(), &form);
+        box = window->findChild<QLineEdit *>(QStringLiteral("GoToLineNumber"));
+        break;
+    case Box::BesideItsLabel: {
+        window = std::make_unique<QWidget>();
+        auto *label = new QLabel(QStringLiteral("Fi&nd what:"), window.get());
+        box = new QLineEdit(content, window.get());
+        label->setBuddy(box);
+        break;
+    }
+    case Box::FileDialog: {
+        auto dialog = std::make_unique<QFileDialog>();
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        window = std::move(dialog);
+        break;
+    }
+    }
+    QVERIFY(box);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    box->setFocus();
+    box->setText(content);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Value), content);
+    const auto labels = iface->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->text(QAccessible::Name), name);
+    QAccessibleTextInterface *text = iface->textInterface();
+    const int count = int(content.size());
+    QCOMPARE(text->cursorPosition(), count);
+    QCOMPARE(text->characterCount(), count);
+    QCOMPARE(text->text(0, -1), content);
+    int start = -2, end = -2;
+    for (auto boundary : {QAccessible::WordBoundary, QAccessible::LineBoundary}) {
+        for (int offset : {0, count, -1}) {
+            QCOMPARE(text->textAtOffset(offset, boundary, &start, &end), content);
+            QCOMPARE(std::pair(start, end), std::pair(0, count));
+        }
+    }
+    QCOMPARE(text->textBeforeOffset(count, QAccessible::CharBoundary, &start, &end),
+             content.right(1));
+    QCOMPARE(text->selectionCount(), 0);
+    // A word move that stops at a line end in the box passed the word before it.
+    box->setText(content + QStringLiteral("\r\ndog"));
+    QCOMPARE(text->textAtOffset(count, QAccessible::WordBoundary, &start, &end), content);
+}
+
+void DialogsAccessibleTest::helpTextIsReadWithTheFocusedBox_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("described");
+    QTest::addColumn<QString>("help");
+    // The help laid out with runs of spaces is read with one space for each run.
+    QTest::newRow("anchor on opening") << "Anchor1"
+                                       << "" << QStringList{"Anchor1", "Target", "Source"}
+                                       << AnchorDialog::openingHelp().simplified();
+    QTest::newRow("anchor in link mode")
+        << "Anchor1"
+        << "Option3D1" << QStringList{"Anchor1", "Target", "Source"}
+        << AnchorDialog::linkHelp().simplified();
+    QTest::newRow("anchor in named-anchor mode")
+        << "Anchor1"
+        << "Option3D2" << QStringList{"Anchor1", "Target"} << AnchorDialog::namedAnchorHelp();
+    QTest::newRow("numbered list") << "Numbered"
+                                   << "" << QStringList{"Text1"} << ItemList::helpText();
+    QTest::newRow("bulleted list") << "Bulleted"
+                                   << "" << QStringList{"Text1"} << ItemList::helpText();
+    QTest::newRow("descriptive list")
+        << "Descriptive"
+        << "" << QStringList{"Text1", "Text2"} << DescriptiveListDialog::helpText();
+}
+
+// The help label inside its frame is skipped by a reader; its text is read as the
+// description of the window or of the box that has the focus.
+void DialogsAccessibleTest::helpTextIsReadWithTheFocusedBox()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QStringList, described);
+    QFETCH(QString, help);
+    auto w = make(window);
+    if (!option.isEmpty())
+        QTest::mouseClick(w->findChild<QRadioButton *>(option), Qt::LeftButton);
+    for (const QString &name : described) {
+        QWidget *control = name == w->objectName() ? w.get() : w->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
+                 help);
+    }
 }
 
 QTEST_MAIN(DialogsAccessibleTest)

@@ -222,6 +222,10 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     accessiblenames::dropInterface(text);
     text->setAccessibleName(windowTitle());
     text->setOpenLinks(false);
+    // A caret the arrow keys move through the guide, so that a reader follows each line and
+    // word; the text still cannot be changed.
+    text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse |
+                                  Qt::LinksAccessibleByKeyboard);
     text->setHtml(contents());
 
     auto *close = new QPushButton(QStringLiteral("&Close"), this);

@@ -383,6 +383,23 @@ qint64 TextAccessible::askedPosition(int offset) const
     return m_tracker->positionOfOffset(offset);
 }
 
+bool TextAccessible::isLineEnd(qint64 position) const
+{
+    const long c = send(buffer(), Sci::SCI_GETCHARAT, position);
+    return c == '\r' || c == '\n';
+}
+
+qint64 TextAccessible::unitPosition(qint64 position,
+                                    QAccessible::TextBoundaryType boundaryType) const
+{
+    // A word move stops at the end of a line: what it passed is the word before the line
+    // end, not the line end itself.
+    if (boundaryType == QAccessible::WordBoundary && position > 0 && isLineEnd(position) &&
+        !isLineEnd(position - 1))
+        return positionBefore(position);
+    return position;
+}
+
 // The component steps over CR LF as one; a reader counts CR and LF one character each.
 qint64 TextAccessible::positionAfter(qint64 position) const
 {
@@ -455,7 +472,7 @@ QString TextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType b
                                      int *startOffset, int *endOffset) const
 {
     *startOffset = *endOffset = -1;
-    const qint64 position = askedPosition(offset);
+    const qint64 position = unitPosition(askedPosition(offset), boundaryType);
     qint64 start = 0, end = 0;
     if (position < 0)
         return QString();
@@ -470,7 +487,7 @@ QString TextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryTy
                                          int *startOffset, int *endOffset) const
 {
     *startOffset = *endOffset = -1;
-    const qint64 position = askedPosition(offset);
+    const qint64 position = unitPosition(askedPosition(offset), boundaryType);
     qint64 start = 0, end = 0;
     if (position < 0)
         return QString();
@@ -489,7 +506,7 @@ QString TextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
                                         int *startOffset, int *endOffset) const
 {
     *startOffset = *endOffset = -1;
-    const qint64 position = askedPosition(offset);
+    const qint64 position = unitPosition(askedPosition(offset), boundaryType);
     qint64 start = 0, end = 0;
     if (position < 0)
         return QString();

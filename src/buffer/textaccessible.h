@@ -114,6 +114,9 @@ private:
     QString unitText(qint64 start, qint64 end, int *startOffset, int *endOffset) const;
     QList<QPair<qint64, qint64>> selections() const;
     qint64 positionAfter(qint64 position) const;
+    bool isLineEnd(qint64 position) const;
+    // The position whose unit a query at a position answers with (-1 stays -1).
+    qint64 unitPosition(qint64 position, QAccessible::TextBoundaryType boundaryType) const;
     qint64 positionBefore(qint64 position) const;
 
     TextAccessibility *m_tracker;

@@ -3,6 +3,7 @@
 
 #include "buffer/documentbuffer.h"
 #include "buffer/textsearch.h"
+#include "widgets/accessiblenames.h"
 #include "widgets/widgets3d.h"
 
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 GoToLineDialog::GoToLineDialog(DocumentBuffer *buffer, QWidget *parent)
     : QDialog(parent), m_buffer(buffer), m_lastLine(textsearch::lineCount(*buffer))
 {
+    accessiblenames::installReaderInterfaces();
     setObjectName(QStringLiteral("GoToLine"));
     setWindowTitle(QStringLiteral("Go to Line"));
     paintGrey(this);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <initializer_list>
 #include <utility>
@@ -98,7 +99,8 @@ AnchorDialog::AnchorDialog(DocumentBuffer *document, Platform &platform, QWidget
 
     Frame3D *helpFrame =
         addFrame3D(QStringLiteral("Frame3D2"), QStringLiteral("Help:"), 240, 3480, 6855, 1935);
-    m_help = addHelpLabel(QStringLiteral("Label1"), openingHelp(), 120, 360, 6615, 1455, helpFrame);
+    m_help = addHelpLabel(QStringLiteral("Label1"), QString(), 120, 360, 6615, 1455, helpFrame);
+    showHelp(openingHelp());
 
     QPushButton *ok =
         addButton(QStringLiteral("Command1"), QStringLiteral("&OK"), 7560, 4320, 1095, 495);
@@ -130,8 +132,8 @@ void AnchorDialog::enterLinkMode()
     accessiblenames::nameAfter(m_target, m_targetHeading);
     m_source->setEnabled(true);
     m_graphic->setEnabled(true);
-    m_source->setFocus();
-    m_help->setText(linkHelp());
+    focusAfterChoice(m_source);
+    showHelp(linkHelp());
     m_target->setEnabled(true);
     m_target->setText(QStringLiteral("http://www...document.html#[destination anchor name]"));
 }
@@ -145,8 +147,34 @@ void AnchorDialog::enterNamedAnchorMode()
     accessiblenames::nameAfter(m_target, m_targetHeading);
     m_target->setEnabled(true);
     m_target->setText(QStringLiteral("[destination anchor text]"));
-    m_help->setText(namedAnchorHelp());
-    m_target->setFocus();
+    showHelp(namedAnchorHelp());
+    focusAfterChoice(m_target);
+}
+
+void AnchorDialog::focusAfterChoice(QLineEdit *box)
+{
+    box->setFocus();
+    // An option chosen with an arrow key is selected inside the key's handling, which then
+    // gives the focus to that option; once the key is done the focus goes to the box of the
+    // mode chosen last.
+    m_modeBox = box;
+    QTimer::singleShot(0, this, [this] {
+        QWidget *focus = focusWidget();
+        if (m_modeBox->isEnabled() && (focus == m_linkOption || focus == m_namedAnchorOption))
+            m_modeBox->setFocus();
+    });
+}
+
+void AnchorDialog::showHelp(const QString &help)
+{
+    m_help->setText(help);
+    // A reader skips a label inside a frame, so the help is also the description of the
+    // window and of the boxes it explains, read with the one that has the focus; the runs of
+    // spaces that lay it out are one space each there.
+    const QString description = help.simplified();
+    for (QWidget *described : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_source),
+                               static_cast<QWidget *>(m_target)})
+        described->setAccessibleDescription(description);
 }
 
 void AnchorDialog::confirm()

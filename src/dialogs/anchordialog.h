@@ -18,6 +18,10 @@ public:
 private:
     void enterLinkMode();
     void enterNamedAnchorMode();
+    // Moves the focus to the box the chosen mode starts in, whichever way it was chosen.
+    void focusAfterChoice(QLineEdit *box);
+    // Shows the help text in the help frame and gives it to a reader.
+    void showHelp(const QString &help);
     void confirm();
 
     Option3D *m_linkOption;
@@ -28,4 +32,6 @@ private:
     Panel3D *m_targetHeading;
     QLineEdit *m_target;
     QLabel *m_help;
+    // The box the chosen mode starts in.
+    QLineEdit *m_modeBox = nullptr;
 };

@@ -43,6 +43,9 @@ DescriptiveListDialog::DescriptiveListDialog(DocumentBuffer *document, Platform 
     Frame3D *helpFrame =
         addFrame3D(QStringLiteral("Frame3D3"), QStringLiteral("Help"), 120, 4440, 5535, 2655);
     addPlainLabel(QStringLiteral("Label3"), helpText(), 120, 360, 5055, 2175, true, helpFrame);
+    // A reader skips a label inside a frame; the help is read with either entry box instead.
+    for (QLineEdit *box : {m_topic, m_listText})
+        box->setAccessibleDescription(helpText());
 
     connect(first, &QPushButton::clicked, this, [this] { writeEntry(html::ListStep::First); });
     connect(further, &QPushButton::clicked, this, [this] { writeEntry(html::ListStep::Further); });

@@ -73,6 +73,8 @@ ItemList::ItemList(const ItemListDesign &design, DocumentBuffer *document, Platf
     Frame3D *helpFrame = frame(design.helpFrame);
     addPlainLabel(QStringLiteral("Label1"), helpText(), design.help.left(), design.help.top(),
                   design.help.width(), design.help.height(), true, helpFrame);
+    // A reader skips a label inside a frame; the help is read with the entry box instead.
+    m_entry->setAccessibleDescription(helpText());
     Frame3D *pictureFrame = frame(design.pictureFrame);
     addPicture(QStringLiteral("Image1"), design.picture, 360, 360, 855, 855, pictureFrame);
 

@@ -9,6 +9,7 @@
 #include "main/mainlayout.h"
 #include "main/textmenu.h"
 #include "platform/platform.h"
+#include "widgets/accessiblenames.h"
 #include "widgets/textfit.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
@@ -76,6 +77,8 @@ private:
 MainWindow::MainWindow(Platform &platform, QWidget *parent)
     : QMainWindow(parent), m_platform(platform)
 {
+    // Before any box of any window is made, so that each gets its reader interface.
+    accessiblenames::installReaderInterfaces();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("HTML Tapestrel 2.0"));
     setWindowIcon(picture("tapestrel"));

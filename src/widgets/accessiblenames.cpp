@@ -55,15 +55,17 @@ public:
     }
 };
 
-// A one-line box under a heading panel. Qt's own interface of a line edit finds the labels
-// that label a box only beside it, not inside a panel, so this one also names the heading's
-// caption label as the box's label; the rest is what a reader asks of any line edit.
-class HeadedBoxAccessible : public QAccessibleWidget,
-                            public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface {
+// Every one-line box of the program. Qt's own interface of a line edit answers the queries a
+// reader makes at the end of the text with its last character cut off ("cat" is read "ca",
+// "1" is read as nothing), and finds the labels that label a box only beside it, not inside
+// a heading panel. This one reads the whole text in every unit, is labelled by its buddy
+// label as any widget is, and a box under a heading panel is also labelled by the heading's
+// caption.
+class BoxAccessible : public QAccessibleWidget,
+                      public QAccessibleTextInterface,
+                      public QAccessibleEditableTextInterface {
 public:
-    explicit HeadedBoxAccessible(QLineEdit *box) : QAccessibleWidget(box, QAccessible::EditableText)
-    {}
+    explicit BoxAccessible(QLineEdit *box) : QAccessibleWidget(box, QAccessible::EditableText) {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -234,6 +236,8 @@ private:
     QLabel *headingCaption() const
     {
         const QString name = box()->property(headingProperty).toString();
+        if (name.isEmpty() || !box()->parentWidget())
+            return nullptr;
         const auto *heading =
             box()->parentWidget()->findChild<Panel3D *>(name, Qt::FindDirectChildrenOnly);
         return heading ? heading->captionLabel() : nullptr;
@@ -244,9 +248,8 @@ QAccessibleInterface *readerInterface(const QString &, QObject *object)
 {
     if (auto *line = qobject_cast<DrawnLine *>(object))
         return new DrawnLineAccessible(line);
-    if (auto *box = qobject_cast<QLineEdit *>(object);
-        box && box->property(headingProperty).isValid())
-        return new HeadedBoxAccessible(box);
+    if (auto *box = qobject_cast<QLineEdit *>(object))
+        return new BoxAccessible(box);
     auto *widget = qobject_cast<QWidget *>(object);
     auto *area = widget ? qobject_cast<QAbstractScrollArea *>(widget->parentWidget()) : nullptr;
     if (area && area->viewport() == widget)
@@ -260,10 +263,8 @@ namespace accessiblenames {
 
 void nameAfter(QWidget *box, const Panel3D *heading)
 {
-    if (qobject_cast<QLineEdit *>(box) && box->property(headingProperty) != heading->objectName()) {
+    if (qobject_cast<QLineEdit *>(box))
         box->setProperty(headingProperty, heading->objectName());
-        dropInterface(box);
-    }
     QString caption = heading->caption();
     caption.remove(QLatin1Char('&'));
     if (!caption.isEmpty() && caption != box->accessibleName())

@@ -24,8 +24,9 @@ void labelBy(QWidget *box, const QString &labelName);
 // with the factories as they are now. Only for a window not yet shown to a reader.
 void dropInterface(QObject *object);
 
-// Drawn lines are decoration a reader passes by, and the viewport of a scrolled text box
-// is part of the box, not a second focused object beside it. Called by every drawn line
+// Drawn lines are decoration a reader passes by, the viewport of a scrolled text box is
+// part of the box, not a second focused object beside it, and every one-line box reads its
+// whole text. Called by the main window before any window is made, and by every drawn line
 // and every dialog.
 void installReaderInterfaces();
 

@@ -55,12 +55,24 @@ Span unitAt(const QString &text, int position, QAccessible::TextBoundaryType bou
     return Span{0, length};
 }
 
-// The position an offset asks about, or -1 outside the text.
-int asked(const QString &text, int offset)
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
+           c == QChar(QChar::ParagraphSeparator) || c == QChar(QChar::LineSeparator);
+}
+
+// The position whose unit an offset asks about, or -1 outside the text. A word move stops at
+// the end of a line: what it passed is the word before the line end, not the line end.
+int asked(const QString &text, int offset, QAccessible::TextBoundaryType boundary)
 {
     if (offset == -1)
         return int(text.size());
-    return offset < 0 || offset > text.size() ? -1 : offset;
+    if (offset < 0 || offset > text.size())
+        return -1;
+    if (boundary == QAccessible::WordBoundary && offset > 0 && offset < text.size() &&
+        isLineEnd(text.at(offset)) && !isLineEnd(text.at(offset - 1)))
+        return offset - 1;
+    return offset;
 }
 
 QString answer(const QString &text, Span span, int *startOffset, int *endOffset)
@@ -75,7 +87,7 @@ QString answer(const QString &text, Span span, int *startOffset, int *endOffset)
 QString at(const QString &text, int offset, QAccessible::TextBoundaryType boundary,
            const LineAt &lineAt, int *startOffset, int *endOffset)
 {
-    const int position = asked(text, offset);
+    const int position = asked(text, offset, boundary);
     if (position < 0)
         return answer(text, Span{}, startOffset, endOffset);
     return answer(text, unitAt(text, position, boundary, lineAt), startOffset, endOffset);
@@ -84,7 +96,7 @@ QString at(const QString &text, int offset, QAccessible::TextBoundaryType bounda
 QString before(const QString &text, int offset, QAccessible::TextBoundaryType boundary,
                const LineAt &lineAt, int *startOffset, int *endOffset)
 {
-    const int position = asked(text, offset);
+    const int position = asked(text, offset, boundary);
     if (position < 0)
         return answer(text, Span{}, startOffset, endOffset);
     const Span here = unitAt(text, position, boundary, lineAt);
@@ -97,7 +109,7 @@ QString before(const QString &text, int offset, QAccessible::TextBoundaryType bo
 QString after(const QString &text, int offset, QAccessible::TextBoundaryType boundary,
               const LineAt &lineAt, int *startOffset, int *endOffset)
 {
-    const int position = asked(text, offset);
+    const int position = asked(text, offset, boundary);
     if (position < 0)
         return answer(text, Span{}, startOffset, endOffset);
     const int length = int(text.size());

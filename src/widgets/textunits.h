@@ -22,7 +22,8 @@ using LineAt = std::function<Span(int offset)>;
 
 // The unit at, before or after an offset, with its span; -1 stands for the end of the text.
 // Outside the text both ends are -1 and the text is empty; where there is no such unit
-// (before the first, after the last) the span is empty at the start or the end.
+// (before the first, after the last) the span is empty at the start or the end. The word at
+// a line end is the one that ends there, as a word move that stops at the line end passed it.
 // The characters from start up to end (-1: the end of the text); empty where the range
 // holds none, whatever the offsets.
 QString slice(const QString &text, int start, int end);
