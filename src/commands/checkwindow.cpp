@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -51,22 +53,60 @@ void prepareHelper(pid_t editor)
     }
 }
 
-// Where a finding is in the text: the tag it names when it stands at a "<", otherwise
-// the one character.
-textmarks::Range place(const DocumentBuffer &buffer, qint64 line, qint64 column)
+// Where each finding is in the text: the tag it names when it stands at a "<", otherwise
+// the one character. The column counts characters from 1 as textsearch::positionAtColumn
+// does, a tab reaching the next multiple of 8; the findings come in the order of the text,
+// so each line is walked once for all of its findings, however many there are.
+QList<textmarks::Range> places(const DocumentBuffer &buffer,
+                               const QList<htmlcheck::Finding> &findings)
 {
-    const qint64 start = textsearch::positionAtColumn(buffer, line, column);
-    const qint64 end = textsearch::lineEnd(buffer, line);
-    if (start >= end)
-        return {start, 0};
-    const textsearch::Options exact{true, false, false};
-    if (textsearch::find(buffer, QByteArrayLiteral("<"), exact, start, start + 1).found()) {
-        const textsearch::Match close =
-            textsearch::find(buffer, QByteArrayLiteral(">"), exact, start, end);
-        if (close.found())
-            return {start, close.end() - start};
+    constexpr qint64 tabWidth = 8;
+    const bool utf8 = buffer.isUtf8();
+    QList<textmarks::Range> ranges;
+    ranges.reserve(findings.size());
+    qint64 line = -1;
+    qint64 start = 0;
+    qint64 length = 0;
+    const unsigned char *text = nullptr;
+    qint64 at = 0;
+    qint64 col = 1;
+    qint64 lastColumn = 0;
+    for (const htmlcheck::Finding &f : findings) {
+        // Within a line the walk goes on from the finding before (the columns do not go
+        // back: the first place at or past this column is not before the one found last).
+        if (f.line != line || f.column < lastColumn) {
+            line = f.line;
+            start = textsearch::lineStart(buffer, line);
+            length = qMax<qint64>(0, textsearch::lineEnd(buffer, line) - start);
+            text = length > 0 ? reinterpret_cast<const unsigned char *>(buffer.SendScintilla(
+                                    QsciScintillaBase::SCI_GETRANGEPOINTER,
+                                    static_cast<unsigned long>(start), static_cast<long>(length)))
+                              : nullptr;
+            at = 0;
+            col = 1;
+        }
+        lastColumn = f.column;
+        // A UTF-8 continuation byte belongs to the character before it.
+        for (; at < length; ++at) {
+            if (utf8 && (text[at] & 0xC0) == 0x80)
+                continue;
+            if (col >= f.column)
+                break;
+            col = text[at] == '\t' ? ((col - 1) / tabWidth + 1) * tabWidth + 1 : col + 1;
+        }
+        const qint64 position = start + at;
+        if (at >= length) {
+            ranges.append({position, 0});
+        } else if (text[at] == '<') {
+            const void *close = std::memchr(text + at, '>', size_t(length - at));
+            ranges.append(
+                {position, close ? static_cast<const unsigned char *>(close) - (text + at) + 1
+                                 : textsearch::positionAfter(buffer, position) - position});
+        } else {
+            ranges.append({position, textsearch::positionAfter(buffer, position) - position});
+        }
     }
-    return {start, textsearch::positionAfter(buffer, start) - start};
+    return ranges;
 }
 
 } // namespace
@@ -119,6 +159,9 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
                 ? QStringLiteral("Stopped: the check took longer than 1 second.")
                 : QStringLiteral("Stopped: the check took longer than %1 seconds.").arg(seconds));
     });
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &CheckWindow::addSlice);
     connect(m_buffer, &DocumentBuffer::textChanging, this, &CheckWindow::textChanging);
 }
 
@@ -178,6 +221,8 @@ void CheckWindow::start()
 void CheckWindow::stop()
 {
     m_limit.stop();
+    m_slices.stop();
+    m_pending.clear();
     setBusy(false);
     QProcess *process = std::exchange(m_process, nullptr);
     if (!process)
@@ -227,23 +272,43 @@ void CheckWindow::hideEvent(QHideEvent *event)
 
 void CheckWindow::deliver(const QList<htmlcheck::Finding> &findings)
 {
-    QList<textmarks::Range> ranges;
+    m_pending = findings;
+    m_listed = 0;
+    setBusy(true);
+    addSlice();
+}
+
+void CheckWindow::addSlice()
+{
+    // A page can have a great many findings; they go into the list a slice at a time, and
+    // the window handles its events in between.
+    constexpr qsizetype slice = 2000;
+    const qsizetype end = qMin(m_pending.size(), m_listed + slice);
     QList<QTreeWidgetItem *> items;
-    for (const htmlcheck::Finding &f : findings) {
+    items.reserve(end - m_listed);
+    for (qsizetype i = m_listed; i < end; ++i) {
+        const htmlcheck::Finding &f = m_pending.at(i);
         auto *item = new QTreeWidgetItem(
             {QString::number(f.line), QString::number(f.column), f.severity, f.message});
         item->setData(LineColumn, Qt::UserRole, f.line);
         item->setData(ColumnColumn, Qt::UserRole, f.column);
         items.append(item);
-        if (!m_outOfDate)
-            ranges.append(place(*m_buffer, f.line, f.column));
     }
     m_list->addTopLevelItems(items);
-    for (int c = LineColumn; c < MessageColumn; ++c)
-        m_list->resizeColumnToContents(c);
+    if (m_listed == 0) {
+        for (int c = LineColumn; c < MessageColumn; ++c)
+            m_list->resizeColumnToContents(c);
+    }
+    m_listed = end;
+    if (m_listed < m_pending.size()) {
+        m_slices.start();
+        return;
+    }
+    const QList<htmlcheck::Finding> findings = std::exchange(m_pending, {});
+    setBusy(false);
     // The places of a text that has changed since are not this text's: no marks.
     if (!m_outOfDate)
-        textmarks::setMarks(*m_buffer, ranges);
+        textmarks::setMarks(*m_buffer, places(*m_buffer, findings));
     m_status->setText(m_outOfDate            ? outOfDate()
                       : findings.isEmpty()   ? QStringLiteral("No problems found.")
                       : findings.size() == 1 ? QStringLiteral("1 finding.")

@@ -38,7 +38,8 @@ public:
 
     // Checks the document as it stands now; a check still running is ended first.
     void start();
-    bool isChecking() const { return m_process != nullptr; }
+    // True from the start of a check until its findings are all listed.
+    bool isChecking() const { return m_process != nullptr || m_slices.isActive(); }
     // The helper's process while a check runs; 0 otherwise.
     qint64 checkProcessId() const;
     // True when the text has changed since the check that made the list (or that runs).
@@ -65,6 +66,7 @@ private:
     void ended(int exitCode, QProcess::ExitStatus status);
     void endWith(const QString &status);
     void deliver(const QList<htmlcheck::Finding> &findings);
+    void addSlice();
     void textChanging();
     void activate(QTreeWidgetItem *item);
     void setBusy(bool busy);
@@ -75,6 +77,10 @@ private:
     QProcess *m_process = nullptr;
     QString m_helper;
     QTimer m_limit;
+    // The findings of the check that ended, the first m_listed of them in the list.
+    QList<htmlcheck::Finding> m_pending;
+    qsizetype m_listed = 0;
+    QTimer m_slices;
     std::chrono::milliseconds m_timeLimit = defaultTimeLimit;
     bool m_outOfDate = false;
     // The busy cursor is up while a check runs.

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 
 #include <tidy/tidyenum.h>
 
@@ -36,10 +35,27 @@ QString severityName(int level)
 }
 
 // Tidy writes "line 3 column 9 - Error: " before the message; the list has columns for it.
-QString withoutPlace(const QString &text)
+QString withoutPlace(QByteArrayView text)
 {
-    static const QRegularExpression place(QStringLiteral("^line \\d+ column \\d+ - [A-Za-z]+: "));
-    return QString(text).remove(place);
+    QByteArrayView rest = text;
+    auto take = [&rest](QByteArrayView word) {
+        if (!rest.startsWith(word))
+            return false;
+        rest = rest.sliced(word.size());
+        return true;
+    };
+    auto takeWhile = [&rest](auto is) {
+        qsizetype n = 0;
+        while (n < rest.size() && is(rest.at(n)))
+            ++n;
+        rest = rest.sliced(n);
+        return n > 0;
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool place = take("line ") && takeWhile(digit) && take(" column ") && takeWhile(digit) &&
+                       take(" - ") && takeWhile(letter) && take(": ");
+    return QString::fromUtf8(place ? rest : text);
 }
 
 // The decimal number at the start of rest, up to the separator, which is passed too.
@@ -78,8 +94,7 @@ std::optional<QList<Finding>> findingsIn(QByteArrayView report)
         const QString severity = severityName(int(*level));
         // Summaries and notes about tidy itself name no place in the text.
         if (!severity.isEmpty() && *line > 0)
-            findings.append(
-                {*line, *column, severity, withoutPlace(QString::fromUtf8(rest.first(*length)))});
+            findings.append({*line, *column, severity, withoutPlace(rest.first(*length))});
         rest = rest.sliced(*length + 1);
     }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
