@@ -416,6 +416,8 @@ void HtmlCheckTest::aChangedTextPutsTheListOutOfDate()
     QCOMPARE(status(window),
              QStringLiteral("The text has changed since this check: Check Again to go there."));
     QCOMPARE(m_text->wholeText(), now);
+    // The longest status fits the window as it opened.
+    QCOMPARE(window->size(), QSize(640, 300));
 
     // Check Again: a list of the text as it is, whose findings lead to their places.
     button(window, "CheckAgain")->click();
