@@ -84,7 +84,7 @@ cp "$deb" "$tmp/"
     { cat "$tmp/apt.log" >&2; exit 1; }
 installed=1
 
-for f in /usr/bin/tapestrel /usr/share/applications/org.tapestrel.Tapestrel.desktop \
+for f in /usr/bin/tapestrel /usr/lib/tapestrel/tapestrel-check /usr/share/applications/org.tapestrel.Tapestrel.desktop \
          /usr/share/metainfo/org.tapestrel.Tapestrel.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/tapestrel.svg \
          /usr/share/icons/hicolor/48x48/apps/tapestrel.png /usr/share/man/man1/tapestrel.1.gz \
@@ -98,6 +98,11 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tapestre
     fail "the installed program failed on --version"
 [[ ${version%%$'\n'*} == "tapestrel 2.0" && $version == *"License GPL-3.0-or-later"* ]] ||
     fail "the installed program says '$version' to --version"
+# The helper Check HTML runs tidy in works with the libraries the package depends on.
+report=$(printf '<!DOCTYPE html><html><head><title>t</title></head><body><p>x<b>y</p></body></html>' |
+    /usr/lib/tapestrel/tapestrel-check utf8) || fail "the installed check helper failed"
+[[ $report == *"Warning: missing </b> before </p>"* ]] ||
+    fail "the installed check helper reports '$report'"
 # man finds the page of the installed program.
 [[ $(man -w tapestrel 2>/dev/null) == /usr/share/man/man1/tapestrel.1.gz ]] ||
     fail "man does not find the manual page of tapestrel"

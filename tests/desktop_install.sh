@@ -33,6 +33,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" ||
 
 # Exactly these files, and nothing else.
 expected=(bin/tapestrel
+          lib/tapestrel/tapestrel-check
           share/man/man1/tapestrel.1.gz
           share/doc/tapestrel/copyright
           share/doc/tapestrel/changelog.Debian.gz
@@ -46,6 +47,16 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -
     fail "the installed tree differs from the expected one (< expected, > installed)"
 
 [[ -x $prefix/bin/tapestrel ]] || fail "bin/tapestrel is not executable"
+# Check HTML runs tidy in the helper, found as lib/tapestrel/tapestrel-check beside bin.
+helper=$prefix/lib/tapestrel/tapestrel-check
+if [[ -x $helper ]]; then
+    report=$(printf '<!DOCTYPE html><html><head><title>t</title></head><body><p>x<b>y</p></body></html>' |
+        "$helper" utf8) || fail "the installed check helper failed"
+    [[ $report == *"line 1 column 61 - Warning: missing </b> before </p>"* ]] ||
+        fail "the installed check helper reports '$report'"
+else
+    fail "lib/tapestrel/tapestrel-check is not executable"
+fi
 
 # Each PNG holds the size its folder names (width and height in the IHDR header).
 for n in "${png_sizes[@]}"; do

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Check HTML: what tidy finds in the page's bytes, where the findings point in the text box,
-// the list window and its marks, the large page checked on a thread, and that the check
-// changes nothing in the document.
+// the list window and its marks, that the check changes nothing in the document, that a
+// check runs beside the window and ends at once when it is no longer wanted, and that a
+// list the text has moved away from says so instead of pointing at the wrong places.
 #include "buffer/documentbuffer.h"
 #include "buffer/textmarks.h"
 #include "buffer/textsearch.h"
@@ -10,11 +11,19 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <signal.h>
+
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -32,7 +41,51 @@ QStringList rows(QTreeWidget *list)
     return out;
 }
 
+QString status(const CheckWindow *window)
+{
+    return window->findChild<QLabel *>(QStringLiteral("CheckStatus"))->text();
+}
+
+QPushButton *button(const CheckWindow *window, const char *name)
+{
+    return window->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// True while the process exists, a zombie not yet collected included.
+bool alive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+// Tidy's time grows with the square of the nesting: this takes it minutes.
+QByteArray deeplyNested()
+{
+    return head + QByteArray("<b>").repeated(80000) + tail;
+}
+
+// Counts the paint events of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+const QString outOfDate = QStringLiteral("The text has changed since this check: Check Again.");
+
+enum class Stop { CloseButton, CheckAgain, NewCheck, TimeLimit, EditorEnds };
+enum class Change { TypedWhileChecking, TypedAfter, OtherDocumentAfter, EarlierDocumentRestored };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Stop)
+Q_DECLARE_METATYPE(Change)
 
 class HtmlCheckTest : public QObject {
     Q_OBJECT
@@ -45,7 +98,13 @@ private slots:
     void aCleanPageHasNoFindings();
     void listShowsFindingsMarksThemAndMovesTheCaret();
     void nothingFoundIsSaidAndNothingMarked();
-    void largePageIsCheckedOnAThreadAndALaterCheckWins();
+    void aNewCheckReplacesTheRunningOne();
+    void aDeeplyNestedPageLeavesTheWindowFree_data();
+    void aDeeplyNestedPageLeavesTheWindowFree();
+    void aChangedTextPutsTheListOutOfDate_data();
+    void aChangedTextPutsTheListOutOfDate();
+    void aFailedCheckSaysSo_data();
+    void aFailedCheckSaysSo();
 
 private:
     std::unique_ptr<QWidget> m_host;
@@ -107,7 +166,9 @@ void HtmlCheckTest::listShowsFindingsMarksThemAndMovesTheCaret()
     QVERIFY(m_text->setWholeText(page));
     m_text->setSelectionStart(3);
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
+    QSignalSpy finished(window, &CheckWindow::finished);
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(finished.wait(60000));
     QCOMPARE(window->windowTitle(), QStringLiteral("Check HTML"));
     QVERIFY(!window->isModal());
     auto *list = window->findChild<QTreeWidget *>(QStringLiteral("CheckList"));
@@ -143,12 +204,15 @@ void HtmlCheckTest::nothingFoundIsSaidAndNothingMarked()
 {
     QVERIFY(m_text->setWholeText(head + "<p>x<b>y</p>" + tail));
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
+    QSignalSpy finished(window, &CheckWindow::finished);
+    QVERIFY(finished.wait(60000));
     QVERIFY(!textmarks::marks(*m_text).isEmpty());
     // Fixed, and checked again: the old findings and their marks go.
     const QByteArray clean = head + "<p>x<b>y</b></p>" + tail;
     QVERIFY(m_text->setWholeText(clean));
     textmarks::setMarks(*m_text, {{0, 4}});
     CheckWindow::runFor(m_host.get(), m_text);
+    QVERIFY(finished.wait(60000));
     QCOMPARE(window->findChild<QTreeWidget *>()->topLevelItemCount(), 0);
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("CheckStatus"))->text(),
              QStringLiteral("No problems found."));
@@ -156,17 +220,16 @@ void HtmlCheckTest::nothingFoundIsSaidAndNothingMarked()
     QCOMPARE(m_text->wholeText(), clean);
 }
 
-void HtmlCheckTest::largePageIsCheckedOnAThreadAndALaterCheckWins()
+void HtmlCheckTest::aNewCheckReplacesTheRunningOne()
 {
     QByteArray large = head;
-    while (large.size() < CheckWindow::threadedFrom * 2)
+    while (large.size() < 512 * 1024)
         large += "<p>paragraph <i>text</i> in a long page</p>\r\n";
     large += "<p><u>open" + tail;
     QVERIFY(m_text->setWholeText(large));
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
-    auto *status = window->findChild<QLabel *>(QStringLiteral("CheckStatus"));
     QVERIFY(window->isChecking());
-    QCOMPARE(status->text(), QStringLiteral("Checking..."));
+    QCOMPARE(status(window), QStringLiteral("Checking..."));
     QSignalSpy finished(window, &CheckWindow::finished);
     QVERIFY(finished.wait(60000));
     const QStringList found = rows(window->findChild<QTreeWidget *>());
@@ -174,17 +237,234 @@ void HtmlCheckTest::largePageIsCheckedOnAThreadAndALaterCheckWins()
              qPrintable(found.join('\n')));
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
-    // A second check while the first runs: only the second one's findings show.
+    // A second check while the first runs: the first one's process is gone when the second
+    // starts, and only the second one's findings show.
     window->start();
-    QVERIFY(window->isChecking());
+    const qint64 first = window->checkProcessId();
+    QVERIFY(first > 0);
     QVERIFY(m_text->setWholeText(head + "<p>ok</p>" + tail));
     window->start();
-    QCOMPARE(status->text(), QStringLiteral("No problems found."));
-    QTRY_COMPARE_WITH_TIMEOUT(window->runningThreads(), 0, 60000);
-    QCoreApplication::processEvents();
-    QCOMPARE(status->text(), QStringLiteral("No problems found."));
+    QVERIFY(!alive(first));
+    QCOMPARE(status(window), QStringLiteral("Checking..."));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(status(window), QStringLiteral("No problems found."));
     QCOMPARE(window->findChild<QTreeWidget *>()->topLevelItemCount(), 0);
+    QVERIFY(!window->isChecking());
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void HtmlCheckTest::aDeeplyNestedPageLeavesTheWindowFree_data()
+{
+    QTest::addColumn<Stop>("stop");
+    QTest::newRow("Close") << Stop::CloseButton;
+    QTest::newRow("Check Again") << Stop::CheckAgain;
+    QTest::newRow("a new check of another page") << Stop::NewCheck;
+    QTest::newRow("the time limit") << Stop::TimeLimit;
+    QTest::newRow("the editor ends") << Stop::EditorEnds;
+}
+
+void HtmlCheckTest::aDeeplyNestedPageLeavesTheWindowFree()
+{
+    QFETCH(Stop, stop);
+    const QByteArray page = deeplyNested();
+    QVERIFY(m_text->setWholeText(page));
+    QPointer<CheckWindow> window = new CheckWindow(m_text, m_host.get());
+    if (stop == Stop::TimeLimit)
+        window->setTimeLimit(1s);
+    CheckWindow::runFor(m_host.get(), m_text);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QSignalSpy finished(window, &CheckWindow::finished);
+    const qint64 pid = window->checkProcessId();
+    QVERIFY(pid > 0);
+
+    // While tidy works, the window handles its events: a timer fires, the text box paints.
+    PaintCount paints(m_text->viewport());
+    bool fired = false;
+    QTimer::singleShot(0, this, [&fired] { fired = true; });
+    m_text->viewport()->update();
+    QTRY_VERIFY(fired && paints.count > 0);
+    QVERIFY(window->isChecking());
+    QVERIFY(alive(pid));
+    QCOMPARE(status(window), QStringLiteral("Checking..."));
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    // However the check is ended, its process is gone by the time the window returns.
+    switch (stop) {
+    case Stop::CloseButton:
+        button(window, "CheckClose")->click();
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->isChecking());
+        QCOMPARE(status(window), QStringLiteral("The check was stopped."));
+        break;
+    case Stop::CheckAgain:
+        button(window, "CheckAgain")->click();
+        QVERIFY(window->isChecking());
+        QVERIFY(window->checkProcessId() != pid);
+        QCOMPARE(status(window), QStringLiteral("Checking..."));
+        break;
+    case Stop::NewCheck:
+        QVERIFY(m_text->setWholeText(head + "<p>ok</p>" + tail));
+        QCOMPARE(CheckWindow::runFor(m_host.get(), m_text), window.data());
+        QVERIFY(!alive(pid));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(status(window), QStringLiteral("No problems found."));
+        break;
+    case Stop::TimeLimit:
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!window->isChecking());
+        QCOMPARE(status(window), QStringLiteral("Stopped: the check took longer than 1 second."));
+        break;
+    case Stop::EditorEnds:
+        m_host.reset();
+        QVERIFY(window.isNull());
+        break;
+    }
+    QVERIFY(!alive(pid));
+    if (stop == Stop::EditorEnds) {
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        return;
+    }
+    QCOMPARE(window->findChild<QTreeWidget *>()->topLevelItemCount(), 0);
+    QCOMPARE(textmarks::marks(*m_text), QList<textmarks::Range>());
+    if (stop == Stop::CheckAgain) {
+        // The new check is ended in turn by Close.
+        const qint64 again = window->checkProcessId();
+        button(window, "CheckClose")->click();
+        QVERIFY(!alive(again));
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(m_text->wholeText(), page);
+    }
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void HtmlCheckTest::aChangedTextPutsTheListOutOfDate_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("typed while it runs") << Change::TypedWhileChecking;
+    QTest::newRow("typed after it") << Change::TypedAfter;
+    QTest::newRow("another document after it") << Change::OtherDocumentAfter;
+    QTest::newRow("Undo back to the earlier document") << Change::EarlierDocumentRestored;
+}
+
+void HtmlCheckTest::aChangedTextPutsTheListOutOfDate()
+{
+    QFETCH(Change, change);
+    const QByteArray page = head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail;
+    const QByteArray other = head + "\r\n\r\n\r\n<p><foo>y</foo></p>" + tail;
+    if (change == Change::EarlierDocumentRestored) {
+        QVERIFY(m_text->setWholeText(other));
+        QVERIFY(m_text->setWholeTextKeepingPrevious(page, QStringLiteral("other"),
+                                                    QStringLiteral("page")));
+    } else {
+        QVERIFY(m_text->setWholeText(page));
+    }
+    CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
+    QSignalSpy finished(window, &CheckWindow::finished);
+    auto *list = window->findChild<QTreeWidget *>();
+    const QStringList listed{
+        QStringLiteral("2:8 Warning missing </b> before </p>"),
+        QStringLiteral("3:1 Error <foo> is not recognized!"),
+        QStringLiteral("3:1 Warning discarding unexpected <foo>"),
+        QStringLiteral("3:6 Warning inserting implicit <b>"),
+        QStringLiteral("3:7 Warning discarding unexpected </foo>"),
+    };
+    // A line typed at the start moves every finding of the check a line down.
+    auto typeALine = [this] {
+        m_text->setFocus();
+        m_text->setSelectionStart(0);
+        QTest::keyClicks(m_text, QStringLiteral("ab"));
+        QTest::keyClick(m_text, Qt::Key_Return);
+    };
+    if (change == Change::TypedWhileChecking) {
+        QVERIFY(window->isChecking());
+        typeALine();
+        QVERIFY(finished.wait(60000));
+    } else {
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(status(window), QStringLiteral("5 findings."));
+        QVERIFY(!textmarks::marks(*m_text).isEmpty());
+        switch (change) {
+        case Change::TypedAfter:
+            typeALine();
+            break;
+        case Change::OtherDocumentAfter:
+            QVERIFY(m_text->setWholeText(other));
+            break;
+        case Change::EarlierDocumentRestored:
+            m_text->undo();
+            break;
+        case Change::TypedWhileChecking:
+            break;
+        }
+    }
+    const QByteArray now = m_text->wholeText();
+    QVERIFY(now != page);
+    QVERIFY(window->isOutOfDate());
+    QTRY_COMPARE(status(window), outOfDate);
+    // The list of the text as it was stays, but marks nothing in the text as it is, and a
+    // finding of it leads nowhere.
+    QCOMPARE(rows(list), listed);
+    QCOMPARE(textmarks::marks(*m_text), QList<textmarks::Range>());
+    const qint64 caret = m_text->selectionStart();
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(4));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(m_text->selectionStart(), caret);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(status(window),
+             QStringLiteral("The text has changed since this check: Check Again to go there."));
+    QCOMPARE(m_text->wholeText(), now);
+    // The longest status fits the window as it opened.
+    QCOMPARE(window->size(), QSize(640, 300));
+
+    // Check Again: a list of the text as it is, whose findings lead to their places.
+    button(window, "CheckAgain")->click();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!window->isOutOfDate());
+    QCOMPARE(status(window), QStringLiteral("%1 findings.").arg(list->topLevelItemCount()));
+    QVERIFY(!textmarks::marks(*m_text).isEmpty());
+    const QList<QTreeWidgetItem *> closing =
+        list->findItems(QStringLiteral("discarding unexpected </foo>"), Qt::MatchExactly, 3);
+    QCOMPARE(closing.size(), 1);
+    list->setFocus();
+    list->setCurrentItem(closing.first());
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(m_text->selectionStart(), now.indexOf("</foo>"));
+    QTRY_COMPARE(QApplication::focusWidget(), m_text);
+    QCOMPARE(m_text->wholeText(), now);
+}
+
+void HtmlCheckTest::aFailedCheckSaysSo_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/tapestrel-check")
+                             << QStringLiteral("The check could not start: "
+                                               "/nonexistent/tapestrel-check cannot be run.");
+    const QString failed = QStringLiteral("The check failed: tidy ended without a result.");
+    QTest::newRow("exits with an error") << QStringLiteral("/bin/false") << failed;
+    QTest::newRow("writes no report") << QStringLiteral("/bin/echo") << failed;
+}
+
+void HtmlCheckTest::aFailedCheckSaysSo()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, said);
+    const QByteArray page = head + "<p>x<b>y</p>" + tail;
+    QVERIFY(m_text->setWholeText(page));
+    auto *window = new CheckWindow(m_text, m_host.get());
+    window->setHelper(program);
+    QSignalSpy finished(window, &CheckWindow::finished);
+    CheckWindow::runFor(m_host.get(), m_text);
+    QVERIFY(finished.size() == 1 || finished.wait(60000));
+    QCOMPARE(status(window), said);
+    QVERIFY(!window->isChecking());
+    QCOMPARE(window->findChild<QTreeWidget *>()->topLevelItemCount(), 0);
+    QCOMPARE(textmarks::marks(*m_text), QList<textmarks::Range>());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(m_text->wholeText(), page);
 }
 
 QTEST_MAIN(HtmlCheckTest)

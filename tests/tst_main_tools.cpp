@@ -127,7 +127,7 @@ void MainToolsTest::contextMenuItemsRunTheirTools()
     run("Text1CheckHtml");
     auto *check = m_editor->window.findChild<CheckWindow *>();
     QVERIFY(check && check->isVisible());
-    QVERIFY(!check->isChecking());
+    QTRY_VERIFY(!check->isChecking());
     run("Text1Replace");
     auto *find = m_editor->window.findChild<FindWindow *>();
     QVERIFY(find && find->isVisible());

@@ -94,6 +94,11 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     setObjectName(QStringLiteral("Text1"));
     // A document put aside for Undo is kept only until the one shown changes.
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { forgetKept(); });
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char *, int, int, int, int, int, int, int) {
+                if (m_reportChange && (type & TextAccessibility::modificationMask()))
+                    reportChange();
+            });
     setAccessibleName(QStringLiteral("Document"));
 
     SendScintilla(SCI_SETPOSITIONCACHE, 262144UL);
@@ -181,7 +186,22 @@ void DocumentBuffer::accessibilityActiveChanged(bool active)
 void DocumentBuffer::applyModificationEvents()
 {
     SendScintilla(SCI_SETMODEVENTMASK,
-                  m_accessibleText ? TextAccessibility::modificationMask() : 0UL);
+                  m_accessibleText || m_reportChange ? TextAccessibility::modificationMask() : 0UL);
+}
+
+void DocumentBuffer::reportNextChange()
+{
+    m_reportChange = true;
+    applyModificationEvents();
+}
+
+void DocumentBuffer::reportChange()
+{
+    if (!m_reportChange)
+        return;
+    m_reportChange = false;
+    applyModificationEvents();
+    emit textChanging();
 }
 
 QByteArray DocumentBuffer::selectedBytes() const
@@ -293,6 +313,7 @@ LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     if (result.status != LoadStatus::Loaded)
         return result.status;
     forgetKept();
+    reportChange();
     m_accessibility->documentAboutToBeReplaced();
     // The view takes its own reference; the loader's goes, so the old document and, later,
     // this one are freed when the view lets go of them.
@@ -396,6 +417,7 @@ void DocumentBuffer::showKept()
 {
     const Kept shown = keepShown(m_shownLabel);
     const Kept wanted = std::exchange(m_kept, shown);
+    reportChange();
     m_accessibility->documentAboutToBeReplaced();
     SendScintilla(SCI_SETDOCPOINTER, 0UL, wanted.document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, wanted.document);

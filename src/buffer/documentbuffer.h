@@ -94,6 +94,11 @@ public:
     // thread.
     GapPlacement *gapPlacement() const { return m_gapPlacement; }
 
+    // Reports the next change of the text shown, once, with textChanging: an edit, Undo or
+    // Redo, or another document shown in its place. Until then each change costs one call
+    // more.
+    void reportNextChange();
+
     // Selects the whole document; a selection too large to offer to other programs stays
     // selected all the same (see memoryRanOut).
     void selectAll(bool select = true) override;
@@ -110,6 +115,9 @@ signals:
     void memoryRanOut();
     // Undo or Redo brought back a whole document that another had replaced.
     void documentRestored(const QString &label);
+    // The text shown is about to change (see reportNextChange); the text must not be
+    // changed from here.
+    void textChanging();
 
 protected:
     bool event(QEvent *e) override;
@@ -134,6 +142,8 @@ private:
     static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
     void accessibilityActiveChanged(bool active) override;
     void applyModificationEvents();
+    void reportChange();
+    bool m_reportChange = false;
     // Emits memoryRanOut once the action that ran out has unwound, once for a burst.
     void reportMemoryRanOut();
     bool m_memoryReportPending = false;

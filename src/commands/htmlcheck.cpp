@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/htmlcheck.h"
 
-#include <QRegularExpression>
+#include "commands/tidyreport.h"
 
-#include <tidy/tidy.h>
-#include <tidy/tidybuffio.h>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <tidy/tidyenum.h>
 
 #include <algorithm>
-#include <memory>
+#include <charconv>
 
 namespace htmlcheck {
 
 namespace {
 
-QString severityName(TidyReportLevel level)
+QString severityName(int level)
 {
     switch (level) {
     case TidyInfo:
@@ -33,54 +35,78 @@ QString severityName(TidyReportLevel level)
 }
 
 // Tidy writes "line 3 column 9 - Error: " before the message; the list has columns for it.
-QString withoutPlace(const QString &text)
+QString withoutPlace(QByteArrayView text)
 {
-    static const QRegularExpression place(QStringLiteral("^line \\d+ column \\d+ - [A-Za-z]+: "));
-    return QString(text).remove(place);
+    QByteArrayView rest = text;
+    auto take = [&rest](QByteArrayView word) {
+        if (!rest.startsWith(word))
+            return false;
+        rest = rest.sliced(word.size());
+        return true;
+    };
+    auto takeWhile = [&rest](auto is) {
+        qsizetype n = 0;
+        while (n < rest.size() && is(rest.at(n)))
+            ++n;
+        rest = rest.sliced(n);
+        return n > 0;
+    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool place = take("line ") && takeWhile(digit) && take(" column ") && takeWhile(digit) &&
+                       take(" - ") && takeWhile(letter) && take(": ");
+    return QString::fromUtf8(place ? rest : text);
 }
 
-Bool TIDY_CALL collect(TidyDoc doc, TidyReportLevel level, uint line, uint column, ctmbstr text)
+// The decimal number at the start of rest, up to the separator, which is passed too.
+std::optional<qint64> number(QByteArrayView &rest, char separator)
 {
-    auto *findings = static_cast<QList<Finding> *>(tidyGetAppData(doc));
-    const QString severity = severityName(level);
-    // Summaries and notes about tidy itself name no place in the text.
-    if (!severity.isEmpty() && line > 0)
-        findings->append({line, column, severity, withoutPlace(QString::fromUtf8(text))});
-    // Nothing is written anywhere else.
-    return no;
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(rest.cbegin(), rest.cend(), value);
+    if (error != std::errc() || end == rest.cbegin() || end == rest.cend() || *end != separator ||
+        value < 0)
+        return std::nullopt;
+    rest = rest.sliced(end - rest.cbegin() + 1);
+    return value;
 }
 
 } // namespace
 
 QList<Finding> check(const QByteArray &bytes, bool utf8)
 {
-    QList<Finding> findings;
-    std::unique_ptr<std::remove_pointer_t<TidyDoc>, void (*)(TidyDoc)> doc(
-        tidyCreate(), [](TidyDoc d) { tidyRelease(d); });
-    tidySetAppData(doc.get(), &findings);
-    tidySetReportFilter(doc.get(), collect);
-    TidyBuffer errors;
-    tidyBufInit(&errors);
-    tidySetErrorBuffer(doc.get(), &errors);
-    tidyOptSetBool(doc.get(), TidyShowWarnings, yes);
-    tidyOptSetBool(doc.get(), TidyShowInfo, no);
-    tidyOptSetBool(doc.get(), TidyQuiet, yes);
-    // Every finding, not just the first few.
-    tidyOptSetInt(doc.get(), TidyShowErrors, 1000000);
-    tidySetCharEncoding(doc.get(), utf8 ? "utf8" : "latin1");
+    const std::string report =
+        tidyreport::run(std::string_view(bytes.constData(), size_t(bytes.size())), utf8);
+    return findingsIn(QByteArrayView(report.data(), qsizetype(report.size())))
+        .value_or(QList<Finding>());
+}
 
-    // Tidy reads the bytes where they are; it does not change them.
-    TidyBuffer input;
-    tidyBufInit(&input);
-    tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(bytes.constData())),
-                  static_cast<uint>(bytes.size()));
-    tidyParseBuffer(doc.get(), &input);
-    tidyBufDetach(&input);
-    tidyBufFree(&errors);
+std::optional<QList<Finding>> findingsIn(QByteArrayView report)
+{
+    QList<Finding> findings;
+    QByteArrayView rest = report;
+    while (!rest.isEmpty()) {
+        const std::optional<qint64> level = number(rest, ' ');
+        const std::optional<qint64> line = level ? number(rest, ' ') : std::nullopt;
+        const std::optional<qint64> column = line ? number(rest, ' ') : std::nullopt;
+        const std::optional<qint64> length = column ? number(rest, '\n') : std::nullopt;
+        if (!length || *length >= rest.size() || rest.at(*length) != '\n')
+            return std::nullopt;
+        const QString severity = severityName(int(*level));
+        // Summaries and notes about tidy itself name no place in the text.
+        if (!severity.isEmpty() && *line > 0)
+            findings.append({*line, *column, severity, withoutPlace(rest.first(*length))});
+        rest = rest.sliced(*length + 1);
+    }
     std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
     return findings;
+}
+
+QString helperPath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../lib/tapestrel/tapestrel-check"));
 }
 
 } // namespace htmlcheck
