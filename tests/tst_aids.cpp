@@ -458,8 +458,8 @@ void TestAids::wordWrapFoldsAtTheEdgeAndMovesByTheShownLine()
     QCOMPARE(text().selectionStart(), qint64(3 + line.size()));
 }
 
-// A line of 64 KiB or more stays unwrapped, and the menu says why; a document without one
-// is wrapped again.
+// A document with a line of 64 KiB or more, or over 4 MiB, stays unwrapped, and the menu
+// says why; a document without one is wrapped again.
 void TestAids::wordWrapStaysOffForADocumentWithAHugeLine()
 {
     turnOn(Aid::WordWrap);
@@ -468,10 +468,21 @@ void TestAids::wordWrapStaysOffForADocumentWithAHugeLine()
     QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_NONE));
     QAction *a = entry(Aid::WordWrap);
     QVERIFY(a->isChecked());
-    QCOMPARE(a->toolTip(), QStringLiteral("This document is not wrapped: it has a line of 64 KiB "
-                                          "or more, which would take too long to wrap."));
+    const QString note = QStringLiteral("This document is not wrapped: wrapping is for documents "
+                                        "up to 4 MiB without a line of 64 KiB or more, which "
+                                        "would take too long to wrap.");
+    QCOMPARE(a->toolTip(), note);
     QCOMPARE(text().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
+    QVERIFY(text().setWholeText("<P>short"));
+    QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
+    // Nor a document over 4 MiB, even of short lines.
+    QByteArray large;
+    while (large.size() <= EditorAids::largestWrappedDocument())
+        large += "<P>a short line of text\r\n";
+    QVERIFY(text().setWholeText(large));
+    QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_NONE));
+    QCOMPARE(entry(Aid::WordWrap)->toolTip(), note);
     QVERIFY(text().setWholeText("<P>short"));
     QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
     QVERIFY(!entry(Aid::WordWrap)->toolTip().contains(QLatin1String("not wrapped")));

@@ -2,6 +2,7 @@
 #include "buffer/editoraids.h"
 
 #include "buffer/documentbuffer.h"
+#include "buffer/htmlcolouring.h"
 #include "buffer/keytable.h"
 #include "buffer/linecolouring.h"
 #include "buffer/spelling.h"
@@ -81,6 +82,11 @@ qint64 EditorAids::longestWrappedLine()
     return linecolouring::longLineFrom - 1;
 }
 
+qint64 EditorAids::largestWrappedDocument()
+{
+    return HtmlColouring::sizeLimit;
+}
+
 void EditorAids::setOn(Aid aid, bool on)
 {
     if (on && !isAvailable(aid))
@@ -124,8 +130,10 @@ QString EditorAids::note(Aid aid)
     if (aid == Aid::Spelling && !dictionary()->isAvailable())
         return dictionary()->unavailableReason();
     if (aid == Aid::WordWrap && isOn(aid) && m_wrapWithheld)
-        return QStringLiteral("This document is not wrapped: it has a line of %1 KiB or more, "
-                              "which would take too long to wrap.")
+        return QStringLiteral("This document is not wrapped: wrapping is for documents up to "
+                              "%1 MiB without a line of %2 KiB or more, which would take too "
+                              "long to wrap.")
+            .arg(largestWrappedDocument() >> 20)
             .arg((longestWrappedLine() + 1) / 1024);
     return QString();
 }
@@ -202,18 +210,22 @@ void EditorAids::updateShown(int updated)
     if (isOn(Aid::WordWrap)) {
         void *document = reinterpret_cast<void *>(m_text->SendScintilla(Sci::SCI_GETDOCPOINTER));
         bool withheld = m_wrapWithheld;
+        // The component wraps every line of the document in the background, a whole long
+        // line at once: a large document or a long line would keep it busy for seconds.
         if (document != m_document) {
             m_document = document;
-            withheld = m_text->length() > longestWrappedLine() &&
-                       linecolouring::hasLongLine(m_text->textView());
+            withheld = m_text->length() > largestWrappedDocument() ||
+                       (m_text->length() > longestWrappedLine() &&
+                        linecolouring::hasLongLine(m_text->textView()));
         } else if (!withheld && (updated & Sci::SC_UPDATE_CONTENT)) {
-            // An edit (a paste) may have made the caret's line too long.
+            // An edit (a paste) may have made the document or the caret's line too large.
             const long caret = m_text->SendScintilla(Sci::SCI_GETCURRENTPOS);
             const long line =
                 m_text->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
             withheld =
+                m_text->length() > largestWrappedDocument() ||
                 m_text->SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)) >
-                longestWrappedLine();
+                    longestWrappedLine();
         }
         if (withheld != m_wrapWithheld) {
             m_wrapWithheld = withheld;
@@ -354,6 +366,13 @@ void EditorAids::checkShownSpelling()
     m_text->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
                           static_cast<unsigned long>(spellingIndicator));
     for (auto [start, end] : spans) {
+        // Marks in a line of 64 KiB or more would slow the laying out of that line on every
+        // key; such lines are not checked.
+        const long line =
+            m_text->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+        if (m_text->SendScintilla(Sci::SCI_LINELENGTH, static_cast<unsigned long>(line)) >
+            longestWrappedLine())
+            continue;
         // A word cut by the window's edge is checked whole.
         start = qMax<qint64>(0, start - 64);
         end = qMin(size, end + 64);

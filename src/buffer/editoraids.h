@@ -53,8 +53,11 @@ public:
     // Adds the word to the user's word list and unmarks it in the lines shown.
     void addToDictionary(const QString &word);
 
-    // The largest line word wrap works with: a document with a longer line stays unwrapped.
+    // The longest line word wrap and spelling work with: a document with a longer line stays
+    // unwrapped, and such a line unchecked.
     static qint64 longestWrappedLine();
+    // The largest document word wrap works with.
+    static qint64 largestWrappedDocument();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
