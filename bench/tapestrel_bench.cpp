@@ -6,6 +6,7 @@
 // medians. "--child NAME ARGS" runs one measurement and prints "key=value" lines.
 
 #include "buffer/documentbuffer.h"
+#include "buffer/editoraids.h"
 #include "commands/checkwindow.h"
 #include "commands/findwindow.h"
 #include "document/documentfiles.h"
@@ -334,6 +335,34 @@ int childLine(const QString &path, int reps)
         report((prefix + "_key_ms").c_str(), median(key));
         report((prefix + "_wrap_ms").c_str(), median(wrap));
     }
+    return 0;
+}
+
+// A typed key at a place of the document (0 the start, 1 the end) with every aid of the
+// text box off or on, the median of reps keys. Between keys the window stays still long
+// enough for the spelling to look at the shown lines, as it does while a user pauses.
+int childAids(const QString &path, double where, bool on, int reps)
+{
+    BenchApp app;
+    Editor editor;
+    editor.open(path);
+    DocumentBuffer *text = editor.window.text1();
+    if (text->length() != QFileInfo(path).size())
+        return 1;
+    // Straight on the aids, not through the window: the user's settings file stays as it is.
+    for (int i = 0; i < EditorAids::count; ++i)
+        editor.window.aids()->setOn(static_cast<Aid>(i), on);
+    if (on && !editor.window.aids()->isOn(Aid::Spelling))
+        std::fprintf(stderr, "spelling is off: %s\n",
+                     qPrintable(editor.window.aids()->note(Aid::Spelling)));
+    text->setSelectionStart(qint64(text->length() * where));
+    editor.watch->waitForPaint();
+    std::vector<double> key;
+    for (int i = 0; i < reps; ++i) {
+        QTest::qWait(250);
+        key.push_back(timed(editor, [&] { QTest::keyClick(text, Qt::Key_A); }));
+    }
+    report("key_ms", median(key));
     return 0;
 }
 
@@ -733,6 +762,31 @@ int lineRows(const QString &self, const QList<int> &sizes, int runs, int reps)
     return 0;
 }
 
+// A typed key with every aid of the text box on, beside the same key with them off.
+void aidRows(const QString &self, int biggest, int runs)
+{
+    const qint64 mb = 1000 * 1000;
+    const struct {
+        QString path;
+        const char *where;
+        QString figure;
+    } places[] = {
+        {sample(biggest * mb, false), "1", QStringLiteral("at the end of %1 MB").arg(biggest)},
+        {proseLine(1 * mb), "0.5", QStringLiteral("at the middle of a 1 MB line")},
+    };
+    for (const auto &place : places) {
+        const QString where = QString::fromLatin1(place.where);
+        const auto off =
+            medians(self, {QStringLiteral("aids"), place.path, where, QStringLiteral("off")}, runs);
+        const auto on =
+            medians(self, {QStringLiteral("aids"), place.path, where, QStringLiteral("on")}, runs);
+        row(QStringLiteral("typed key %1, every aid off").arg(place.figure), off.value("key_ms"),
+            QStringLiteral("ms"));
+        row(QStringLiteral("typed key %1, every aid on").arg(place.figure), on.value("key_ms"),
+            QStringLiteral("ms"), -1, QStringLiteral("≤ off + 2 ms"));
+    }
+}
+
 // Find Next, Replace All and Check HTML, each with the longest wait of the window.
 void searchRows(const QString &self, int biggest, int runs)
 {
@@ -801,6 +855,7 @@ int orchestrate(const QStringList &args)
     bool onlyLines = false;
     bool onlySearch = false;
     bool onlyShapes = false;
+    bool onlyAids = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
@@ -822,6 +877,8 @@ int orchestrate(const QStringList &args)
             onlyShapes = true;
         } else if (args[i] == QLatin1String("--window")) {
             inWindows = true;
+        } else if (args[i] == QLatin1String("--only-aids")) {
+            onlyAids = true;
         }
     }
     const QString self = QCoreApplication::applicationFilePath();
@@ -845,6 +902,10 @@ int orchestrate(const QStringList &args)
     }
     if (onlyShapes) {
         shapeRows(self, runs);
+        return 0;
+    }
+    if (onlyAids) {
+        aidRows(self, biggest, runs);
         return 0;
     }
     const auto start = medians(self, {QStringLiteral("start")}, runs);
@@ -891,6 +952,7 @@ int orchestrate(const QStringList &args)
     }
     row(QStringLiteral("Ctrl+End in %1 MB").arg(biggest), edits.value("ctrl_end_ms"),
         QStringLiteral("ms"), -1, QStringLiteral("≤ 100 ms"));
+    aidRows(self, biggest, runs);
 
     searchRows(self, biggest, runs);
     shapeRows(self, runs);
@@ -935,6 +997,8 @@ int main(int argc, char *argv[])
             return childLine(a, qMax(1, b.toInt()));
         if (name == QLatin1String("save"))
             return childSave(a, b);
+        if (name == QLatin1String("aids") && argc > 5)
+            return childAids(a, b.toDouble(), std::strcmp(argv[5], "on") == 0, 10);
         if (name == QLatin1String("search"))
             return childSearch(a);
         if (name == QLatin1String("check"))

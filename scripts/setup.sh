@@ -20,11 +20,12 @@ for argument in "$@"; do
 done
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libtidy-dev libpcre2-dev
+          libenchant-2-dev
           libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core qt6-base-private-dev)
 if [[ -n "$testing" ]]; then
     packages+=(xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils util-linux
                desktop-file-utils appstream dpkg-dev clang-format lintian man-db groff-base file
-               dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils)
+               dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils hunspell-en-us)
     if [[ $(id -u) -eq 0 ]]; then
         packages+=(cups cups-bsd cups-client printer-driver-cups-pdf)
     fi

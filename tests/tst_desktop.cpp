@@ -550,13 +550,20 @@ void TestDesktop::textMenuOffersTheEditCommands()
         states << a->isEnabled();
     }
     // The edit commands, then the tools, which can always be chosen.
-    QCOMPARE(
-        captions,
-        (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
-                     "&Paste\tCtrl+V", "&Delete\tDel", "Select &All\tCtrl+A", "&Find...\tCtrl+F",
-                     "Find &Next\tF3", "Find Pre&vious\tShift+F3", "R&eplace...\tCtrl+H",
-                     "&Go to Line...\tCtrl+G", "Check &HTML\tF7", "Previe&w in Browser\tF12"}));
-    QCOMPARE(states, enabled + QList<bool>(7, true));
+    QCOMPARE(captions,
+             (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
+                          "&Paste\tCtrl+V", "&Delete\tDel", "Select &All\tCtrl+A",
+                          "&Find...\tCtrl+F", "Find &Next\tF3", "Find Pre&vious\tShift+F3",
+                          "R&eplace...\tCtrl+H", "&Go to Line...\tCtrl+G", "Check &HTML\tF7",
+                          "Previe&w in Browser\tF12", "&Line Numbers\tCtrl+Shift+L",
+                          "W&ord Wrap\tCtrl+Shift+W", "Co&mplete Tags\tCtrl+Shift+M",
+                          "Clo&se Tags\tCtrl+Shift+E", "Spell&ing\tShift+F7"}));
+    // The aids are check items, all off until ticked.
+    QCOMPARE(states.mid(0, enabled.size() + 7), enabled + QList<bool>(7, true));
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("Text1LineNumbers") ||
+            a->objectName() == QLatin1String("Text1Spelling"))
+            QVERIFY(a->isCheckable() && !a->isChecked());
 }
 
 // Cut, Copy and Paste of the menu are the Edit menu's items themselves: Paste brings CR LF

@@ -2,7 +2,9 @@
 // The main window: start-up state, fonts and pictures, status hints, focus following the
 // pointer, tab order, the menu tree, and every menu item and button reaching its command.
 #include "buffer/documentbuffer.h"
+#include "buffer/keytable.h"
 #include "dialogs/dialog.h"
+#include "document/editorsettings.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
 #include "main/commandtable.h"
@@ -13,6 +15,7 @@
 #include "widgets/widgets3d.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -146,6 +149,8 @@ void MainFormTest::init()
 
 void MainFormTest::cleanup()
 {
+    // The walk of the table turns the aids on and off; the next window starts with none.
+    QFile::remove(editorsettings::path());
     m_form = nullptr;
     m_platform = nullptr;
     m_editor.reset();
@@ -903,6 +908,26 @@ void MainFormTest::commandNamesShortcutsAndButtonPlacesAreUnique()
             ++panelCount;
             QVERIFY2(stack.insert(c.button.place.smallScreenSlot).second, c.button.name);
         }
+    }
+    // No shortcut takes a key of the text box's own or a menu's Alt access key.
+    for (const keytable::Binding &b : keytable::bindings()) {
+        int key = b.key, modifiers = 0;
+        if (b.modifiers & QsciScintillaBase::SCMOD_CTRL)
+            modifiers |= Qt::ControlModifier;
+        if (b.modifiers & QsciScintillaBase::SCMOD_SHIFT)
+            modifiers |= Qt::ShiftModifier;
+        if (key >= 'A' && key <= 'Z') {
+            const QString keys = QKeySequence(key | modifiers).toString(QKeySequence::PortableText);
+            QVERIFY2(!shortcuts.count(keys), qPrintable(keys));
+        }
+    }
+    for (const MenuInfo &menu : menuTable()) {
+        const QString caption = QString::fromUtf8(menu.caption);
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (amp < 0 || QString::fromLatin1(menu.path).contains(QLatin1Char('/')))
+            continue;
+        const QString keys = QStringLiteral("Alt+") + caption.at(amp + 1).toUpper();
+        QVERIFY2(!shortcuts.count(keys), qPrintable(keys));
     }
     // The tab order and the small screen's stack leave no gaps.
     QCOMPARE(*tabs.begin(), 1);

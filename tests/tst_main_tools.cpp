@@ -58,7 +58,7 @@ private slots:
     void init();
     void cleanup();
 
-    void contextMenuEndsWithTheToolsAfterASeparator();
+    void contextMenuShowsTheToolsAfterSelectAll();
     void contextMenuItemsRunTheirTools();
     void keysFromTheTextBoxOpenTheTools_data();
     void keysFromTheTextBoxOpenTheTools();
@@ -91,7 +91,7 @@ void MainToolsTest::cleanup()
     m_editor.reset();
 }
 
-void MainToolsTest::contextMenuEndsWithTheToolsAfterASeparator()
+void MainToolsTest::contextMenuShowsTheToolsAfterSelectAll()
 {
     m_editor->load("<p>text</p>");
     std::unique_ptr<QMenu> menu(
@@ -99,10 +99,13 @@ void MainToolsTest::contextMenuEndsWithTheToolsAfterASeparator()
     const QList<QAction *> items = menu->actions();
     const qsizetype count = std::size(tools);
     QVERIFY(items.size() > count + 1);
-    // What stood there before stays first, ending with Select All.
-    const qsizetype first = items.size() - count;
-    QCOMPARE(items[first - 2]->objectName(), QStringLiteral("Text1SelectAll"));
+    // What stood there before stays first, ending with Select All; the aids follow the
+    // tools below a separator of their own.
+    const qsizetype first =
+        items.indexOf(menu->findChild<QAction *>(QStringLiteral("Text1SelectAll"))) + 2;
+    QVERIFY(first >= 2 && first + count < items.size());
     QVERIFY(items[first - 1]->isSeparator());
+    QVERIFY(items[first + count]->isSeparator());
     for (qsizetype i = 0; i < count; ++i) {
         QAction *item = items[first + i];
         QCOMPARE(item->objectName(), QStringLiteral("Text1") + QLatin1String(tools[i].name));

@@ -56,6 +56,20 @@ constexpr Binding table[] = {
     {B::SCK_TAB, Ctrl, B::SCI_TAB, "tab character"},
 };
 
+constexpr Binding wrapped[] = {
+    {B::SCK_HOME, None, B::SCI_HOMEDISPLAY, "start of the shown line"},
+    {B::SCK_HOME, Shift, B::SCI_HOMEDISPLAYEXTEND, "extend to the start of the shown line"},
+    {B::SCK_END, None, B::SCI_LINEENDDISPLAY, "end of the shown line"},
+    {B::SCK_END, Shift, B::SCI_LINEENDDISPLAYEXTEND, "extend to the end of the shown line"},
+};
+
+void assign(QsciScintillaBase &editor, const Binding &b)
+{
+    editor.SendScintilla(QsciScintillaBase::SCI_ASSIGNCMDKEY,
+                         static_cast<unsigned long>(b.key + (b.modifiers << 16)),
+                         static_cast<long>(b.command));
+}
+
 } // namespace
 
 std::span<const Binding> bindings()
@@ -67,9 +81,20 @@ void install(QsciScintillaBase &editor)
 {
     editor.SendScintilla(QsciScintillaBase::SCI_CLEARALLCMDKEYS);
     for (const Binding &b : table)
-        editor.SendScintilla(QsciScintillaBase::SCI_ASSIGNCMDKEY,
-                             static_cast<unsigned long>(b.key + (b.modifiers << 16)),
-                             static_cast<long>(b.command));
+        assign(editor, b);
+}
+
+std::span<const Binding> wrappedBindings()
+{
+    return wrapped;
+}
+
+void setWrapped(QsciScintillaBase &editor, bool on)
+{
+    for (const Binding &w : wrapped)
+        for (const Binding &b : on ? std::span<const Binding>(wrapped) : bindings())
+            if (b.key == w.key && b.modifiers == w.modifiers)
+                assign(editor, b);
 }
 
 } // namespace keytable

@@ -25,4 +25,10 @@ std::span<const Binding> bindings();
 // Clears all of the component's key bindings and assigns the table.
 void install(QsciScintillaBase &editor);
 
+// While long lines wrap, Home and End (with Shift too) go to the start and end of the
+// shown line instead of the whole line; Up and Down move by the shown line by themselves.
+std::span<const Binding> wrappedBindings();
+// Assigns the keys of wrappedBindings, or gives those keys back their bindings of the table.
+void setWrapped(QsciScintillaBase &editor, bool wrapped);
+
 } // namespace keytable

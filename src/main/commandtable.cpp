@@ -4,6 +4,7 @@
 #include "about/aboutbox.h"
 #include "about/helpwindow.h"
 #include "buffer/documentbuffer.h"
+#include "buffer/editoraids.h"
 #include "commands/checkwindow.h"
 #include "commands/editcommands.h"
 #include "commands/findwindow.h"
@@ -43,6 +44,23 @@ constexpr CommandButton panelButton(const char *name, const char *picture, const
 {
     return {name,    picture, panelPicture, hint, {ButtonStrip::Panel, top, 600, smallScreenSlot},
             tabIndex};
+}
+
+// A check item of the View group: it turns the aid on or off and keeps the choice.
+template <Aid aid> void toggleAid(MainWindow &window)
+{
+    window.setAid(aid, !window.aids()->isOn(aid));
+}
+
+template <Aid aid> ContextCheck aidState(MainWindow &window)
+{
+    EditorAids *aids = window.aids();
+    return {aids->isOn(aid), aids->isAvailable(aid), aids->note(aid)};
+}
+
+template <Aid aid> constexpr ContextItem viewItem(const char *caption)
+{
+    return {ContextGroup::View, caption, ContextEnabled::Always, aidState<aid>};
 }
 
 constexpr CommandButton noButton{};
@@ -221,6 +239,18 @@ const Command rows[] = {
                           name == DocumentFiles::untitled() ? QString() : name);
      },
      F::Unchanged, noButton, {ContextGroup::Tools, "Previe&w in Browser", ContextEnabled::Always}},
+
+    // The aids of the text box: check items of its context menu, each with a shortcut.
+    {"LineNumbers", nullptr, nullptr, "Ctrl+Shift+L", toggleAid<Aid::LineNumbers>, F::Unchanged,
+     noButton, viewItem<Aid::LineNumbers>("&Line Numbers")},
+    {"WordWrap", nullptr, nullptr, "Ctrl+Shift+W", toggleAid<Aid::WordWrap>, F::Unchanged,
+     noButton, viewItem<Aid::WordWrap>("W&ord Wrap")},
+    {"CompleteTags", nullptr, nullptr, "Ctrl+Shift+M", toggleAid<Aid::CompleteTags>,
+     F::Unchanged, noButton, viewItem<Aid::CompleteTags>("Co&mplete Tags")},
+    {"CloseTags", nullptr, nullptr, "Ctrl+Shift+E", toggleAid<Aid::CloseTags>, F::Unchanged,
+     noButton, viewItem<Aid::CloseTags>("Clo&se Tags")},
+    {"Spelling", nullptr, nullptr, "Shift+F7", toggleAid<Aid::Spelling>, F::Unchanged, noButton,
+     viewItem<Aid::Spelling>("Spell&ing")},
 
     // The panel's Help button shows its hint and does nothing when clicked.
     {"HelpButton", nullptr, nullptr, nullptr, nullptr, F::Unchanged,

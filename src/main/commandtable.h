@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
 #include <span>
 
@@ -59,12 +60,22 @@ enum class ContextGroup {
     None,      // not in the context menu
     Clipboard, // after Undo and Redo, before Delete
     Tools,     // after Select All, below a separator
+    View,      // check items after the tools, below a separator
+};
+
+// The state of a check item of the context menu.
+struct ContextCheck {
+    bool checked = false;
+    bool enabled = true;
+    QString note; // its tooltip: why it is disabled, or does nothing for this document
 };
 
 struct ContextItem {
     ContextGroup group = ContextGroup::None;
     const char *caption = nullptr; // with its & access key; the shortcut is shown beside it
     ContextEnabled enabled = ContextEnabled::Always;
+    // For a check item, its state as the menu opens; nullptr for a plain entry.
+    ContextCheck (*check)(MainWindow &window) = nullptr;
 };
 
 struct Command {

@@ -2,8 +2,10 @@
 #include "main/mainwindow.h"
 
 #include "buffer/documentbuffer.h"
+#include "buffer/editoraids.h"
 #include "commands/editcommands.h"
 #include "document/documentfiles.h"
+#include "document/editorsettings.h"
 #include "main/commandtable.h"
 #include "main/filedrop.h"
 #include "main/mainlayout.h"
@@ -87,6 +89,11 @@ MainWindow::MainWindow(Platform &platform, QWidget *parent)
     buildControls();
     m_files = new DocumentFiles(this, m_text, platform);
     buildCommands();
+    m_aids = new EditorAids(m_text);
+    for (int i = 0; i < EditorAids::count; ++i) {
+        const auto aid = static_cast<Aid>(i);
+        m_aids->setOn(aid, editorsettings::flag(EditorAids::key(aid)));
+    }
     textmenu::install(this, *m_text, platform);
     new FileDrop(this, m_text->viewport(),
                  [this](const QString &path) { m_files->openPath(path); });
@@ -257,6 +264,12 @@ void MainWindow::buildCommands()
     // An action of the text box that ran out of memory says so.
     connect(m_text, &DocumentBuffer::memoryRanOut, this,
             [this] { commands::outOfMemory(m_platform, this); });
+}
+
+void MainWindow::setAid(Aid aid, bool on)
+{
+    m_aids->setOn(aid, on);
+    editorsettings::setFlag(EditorAids::key(aid), m_aids->isOn(aid));
 }
 
 void MainWindow::confirmAndExit()

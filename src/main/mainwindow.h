@@ -10,6 +10,8 @@
 
 class DocumentBuffer;
 class DocumentFiles;
+class EditorAids;
+enum class Aid;
 class Platform;
 struct Command;
 class Panel3D;
@@ -25,6 +27,10 @@ public:
     QLabel *label1() const { return m_hint; }
     DocumentFiles *files() const { return m_files; }
     Platform &platform() const { return m_platform; }
+    // The text box's aids, as the settings file last kept them.
+    EditorAids *aids() const { return m_aids; }
+    // Turns an aid on or off and keeps the choice in the settings file.
+    void setAid(Aid aid, bool on);
 
     // Applies the one-time layout for a screen of the given size in twips. Called once
     // when the window loads; tests call it with other screen sizes.
@@ -51,6 +57,7 @@ private:
     QLabel *m_hint = nullptr;
     Panel3D *m_panel = nullptr;
     DocumentFiles *m_files = nullptr;
+    EditorAids *m_aids = nullptr;
     QHash<const Command *, QAction *> m_actions;
     bool m_exitConfirmed = false;
 };
