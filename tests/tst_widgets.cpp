@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grey look of the editor's windows keeps every text readable, whatever palette the
-// desktop gives the program: light, dark or high contrast.
+// desktop gives the program: light, dark or high contrast. Enter presses the focused push
+// button of every window, as Space does, and nothing else.
 #include "about/aboutbox.h"
 #include "about/helpwindow.h"
+#include "buffer/documentbuffer.h"
+#include "commands/checkwindow.h"
+#include "commands/findwindow.h"
+#include "commands/gotolinedialog.h"
 #include "dialogs/addressdialog.h"
 #include "dialogs/anchordialog.h"
 #include "dialogs/graphicdialog.h"
@@ -22,7 +27,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -152,7 +160,107 @@ const std::vector<std::pair<const char *, Make>> &windows()
     return all;
 }
 
+// The windows with push buttons, for the keys that press them.
+enum class Window {
+    Hyperlink,
+    Graphic,
+    Anchor,
+    Address,
+    Numbered,
+    Bulleted,
+    Descriptive,
+    About,
+    Help,
+    Replace,
+    Check,
+    GoToLine
+};
+
+// The main window on a scripted platform, holding "<b>word</b> and word" with the first
+// "word" selected, and one of its windows, shown and active.
+struct ButtonWindow {
+    explicit ButtonWindow(Window kind) : main(platform)
+    {
+        main.show();
+        DocumentBuffer *text = main.text1();
+        text->setWholeText("<b>word</b> and word");
+        text->selectRange(3, 4);
+        switch (kind) {
+        case Window::Hyperlink:
+            window = new HyperlinkDialog(text, platform, &main);
+            break;
+        case Window::Graphic:
+            window = new GraphicDialog(text, platform, &main);
+            break;
+        case Window::Anchor:
+            window = new AnchorDialog(text, platform, &main);
+            break;
+        case Window::Address:
+            window = new AddressDialog(text, platform, &main);
+            break;
+        case Window::Numbered:
+            window = new NumberedListDialog(text, platform, &main);
+            break;
+        case Window::Bulleted:
+            window = new BulletedListDialog(text, platform, &main);
+            break;
+        case Window::Descriptive:
+            window = new DescriptiveListDialog(text, platform, &main);
+            break;
+        case Window::About:
+            window = new AboutBox(text, platform, &main);
+            break;
+        case Window::Help:
+            window = HelpWindow::showFor(&main);
+            break;
+        case Window::Replace:
+            window = FindWindow::showFor(&main, text, FindWindow::Mode::Replace);
+            break;
+        case Window::Check:
+            window = CheckWindow::runFor(&main, text);
+            break;
+        case Window::GoToLine:
+            window = new GoToLineDialog(text, &main);
+            break;
+        }
+        window->show();
+        window->activateWindow();
+    }
+
+    // What the user sees of the document and the window.
+    QStringList outcome() const
+    {
+        const DocumentBuffer *text = main.text1();
+        QStringList seen{
+            QString::fromLatin1(text->wholeText()), QString::number(text->selectionStart()),
+            QString::number(text->selectionLength()),
+            window && window->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")};
+        if (!window)
+            return seen;
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            seen << QString::number(dialog->result());
+        for (const MessageRequest &m : platform.messages)
+            seen << m.text;
+        for (const QLineEdit *box : window->findChildren<QLineEdit *>())
+            seen << box->objectName() + QLatin1Char('=') + box->text();
+        for (const QPlainTextEdit *box : window->findChildren<QPlainTextEdit *>())
+            seen << box->objectName() + QLatin1Char('=') + box->toPlainText();
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            seen << label->text();
+        if (QWidget *focus = QApplication::focusWidget())
+            seen << QStringLiteral("focus ") + focus->objectName();
+        return seen;
+    }
+
+    FakePlatform platform;
+    MainWindow main;
+    // Help goes when it closes.
+    QPointer<QWidget> window;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Window)
 
 class WidgetsTest : public QObject {
     Q_OBJECT
@@ -165,6 +273,10 @@ private slots:
     void greyPaletteGivesEveryWindowTheSameColours();
     void dialogBoxKeysThatMustChangeNothing_data();
     void dialogBoxKeysThatMustChangeNothing();
+    void enterPressesTheFocusedPushButton_data();
+    void enterPressesTheFocusedPushButton();
+    void enterInADialogsTextBoxPressesNothing_data();
+    void enterInADialogsTextBoxPressesNothing();
 
 private:
     QPalette m_original;
@@ -277,6 +389,119 @@ void WidgetsTest::dialogBoxKeysThatMustChangeNothing()
         QVERIFY2(text() == QStringLiteral("axb"), name.constData());
         QVERIFY2(box->font().pointSizeF() == points, name.constData());
     }
+}
+
+void WidgetsTest::enterPressesTheFocusedPushButton_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QStringList>("buttons");
+    // Every push button of each window, in the window's tab order.
+    QTest::newRow("LINKTEXT") << Window::Hyperlink << QStringList{"LtextOK", "Command2"};
+    QTest::newRow("LinkGraph") << Window::Graphic << QStringList{"LgraphOK", "CANCELBUT"};
+    QTest::newRow("Anchor1") << Window::Anchor << QStringList{"Command1", "Command2"};
+    QTest::newRow("AddressForm") << Window::Address << QStringList{"Command1", "Command2"};
+    QTest::newRow("Numbered") << Window::Numbered
+                              << QStringList{"SubmitOL", "AddOL", "Command3", "Command2"};
+    QTest::newRow("Bulleted") << Window::Bulleted
+                              << QStringList{"Command1", "Command2", "Command3", "Command4"};
+    QTest::newRow("Descriptive") << Window::Descriptive
+                                 << QStringList{"Command1", "Command2", "Command3", "Command4"};
+    QTest::newRow("AboutFrm") << Window::About << QStringList{"Command1"};
+    QTest::newRow("Help") << Window::Help << QStringList{"HelpClose"};
+    QTest::newRow("Replace") << Window::Replace
+                             << QStringList{"FindNext", "ReplaceOne", "ReplaceAll", "FindClose"};
+    QTest::newRow("Check HTML") << Window::Check << QStringList{"CheckAgain", "CheckClose"};
+    QTest::newRow("Go to Line") << Window::GoToLine << QStringList{"GoToLineOK", "GoToLineCancel"};
+}
+
+// Return and keypad Enter on a focused push button do what a click on it does, once;
+// every push button of the window is in the table.
+void WidgetsTest::enterPressesTheFocusedPushButton()
+{
+    QFETCH(Window, window);
+    QFETCH(QStringList, buttons);
+    {
+        ButtonWindow all(window);
+        QStringList names;
+        for (const QPushButton *b : all.window->findChildren<QPushButton *>())
+            names << b->objectName();
+        QStringList listed = buttons;
+        names.sort();
+        listed.sort();
+        QCOMPARE(names, listed);
+    }
+    enum class Press { Click, Return, KeypadEnter };
+    for (const QString &name : std::as_const(buttons)) {
+        QStringList outcomes[3];
+        for (Press press : {Press::Click, Press::Return, Press::KeypadEnter}) {
+            ButtonWindow w(window);
+            QVERIFY(QTest::qWaitForWindowActive(w.window));
+            auto *button = w.window->findChild<QPushButton *>(name);
+            QVERIFY2(button && button->isVisible() && button->isEnabled(), qPrintable(name));
+            button->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), button);
+            QVERIFY(!button->isDefault() || window == Window::Replace ||
+                    window == Window::GoToLine);
+            const QStringList before = w.outcome();
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            switch (press) {
+            case Press::Click:
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            case Press::Return:
+                QTest::keyClick(button, Qt::Key_Return);
+                break;
+            case Press::KeypadEnter:
+                QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            }
+            QVERIFY2(clicked.size() == 1, qPrintable(name));
+            outcomes[int(press)] = w.outcome();
+            // Check Again shows the same findings once more; every other button changes
+            // what the window or the document shows.
+            if (name != QStringLiteral("CheckAgain"))
+                QVERIFY2(outcomes[int(press)] != before, qPrintable(name));
+        }
+        QCOMPARE(outcomes[int(Press::Return)], outcomes[int(Press::Click)]);
+        QCOMPARE(outcomes[int(Press::KeypadEnter)], outcomes[int(Press::Click)]);
+    }
+}
+
+void WidgetsTest::enterInADialogsTextBoxPressesNothing_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::newRow("LINKTEXT") << Window::Hyperlink;
+    QTest::newRow("LinkGraph") << Window::Graphic;
+    QTest::newRow("Anchor1") << Window::Anchor;
+    QTest::newRow("AddressForm") << Window::Address;
+    QTest::newRow("Numbered") << Window::Numbered;
+    QTest::newRow("Bulleted") << Window::Bulleted;
+    QTest::newRow("Descriptive") << Window::Descriptive;
+}
+
+// In a single-line box of a designed dialog Enter neither presses a button nor changes what
+// shows, whichever button was focused before.
+void WidgetsTest::enterInADialogsTextBoxPressesNothing()
+{
+    QFETCH(Window, window);
+    ButtonWindow w(window);
+    QVERIFY(QTest::qWaitForWindowActive(w.window));
+    QList<QSignalSpy *> spies;
+    for (QPushButton *b : w.window->findChildren<QPushButton *>())
+        spies << new QSignalSpy(b, &QPushButton::clicked);
+    for (QLineEdit *box : w.window->findChildren<QLineEdit *>()) {
+        if (!box->isEnabled())
+            continue;
+        w.window->findChildren<QPushButton *>().first()->setFocus(Qt::TabFocusReason);
+        box->setFocus(Qt::TabFocusReason);
+        const QStringList before = w.outcome();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(w.outcome(), before);
+    }
+    for (QSignalSpy *spy : std::as_const(spies))
+        QCOMPARE(spy->size(), 0);
+    qDeleteAll(spies);
 }
 
 QTEST_MAIN(WidgetsTest)

@@ -2,6 +2,7 @@
 #include "about/helpwindow.h"
 
 #include "widgets/accessiblenames.h"
+#include "widgets/enterpress.h"
 #include "widgets/textunits.h"
 #include "widgets/widgets3d.h"
 
@@ -227,6 +228,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     auto *close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("HelpClose"));
     close->setAutoDefault(false);
+    enterpress::install(close);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     auto *buttons = new QHBoxLayout;

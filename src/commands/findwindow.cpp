@@ -2,6 +2,7 @@
 #include "commands/findwindow.h"
 
 #include "buffer/documentbuffer.h"
+#include "widgets/enterpress.h"
 #include "widgets/widgets3d.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent)
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
+    enterpress::install(b);
     return b;
 }
 
