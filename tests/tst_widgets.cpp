@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grey look of the editor's windows keeps every text readable, whatever palette the
-// desktop gives the program: light, dark or high contrast. Enter presses the focused push
+// desktop gives the program: light, dark or high contrast, and the text box draws its text,
+// caret and selection in the desktop's colours. Enter presses the focused push
 // button of every window, as Space does, and nothing else.
 #include "about/aboutbox.h"
 #include "about/helpwindow.h"
 #include "buffer/documentbuffer.h"
+#include "buffer/htmlcolouring.h"
 #include "commands/checkwindow.h"
 #include "commands/findwindow.h"
 #include "commands/gotolinedialog.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -160,6 +164,45 @@ const std::vector<std::pair<const char *, Make>> &windows()
     return all;
 }
 
+enum class Desktop { Light, Dark, HighContrast };
+// When the desktop's palette reaches the text box: before it is made; after it is made,
+// with a small document shown; or before an uncoloured large document is shown.
+enum class When { AtStart, AfterAChange, AfterAChangeUncoloured };
+
+QPalette paletteOf(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::Light:
+        return QPalette(QColor(239, 239, 239));
+    case Desktop::Dark:
+        return darkPalette();
+    case Desktop::HighContrast:
+        return highContrastPalette();
+    }
+    return {};
+}
+
+// A colour as the component gives it: 0xBBGGRR.
+QColor componentColour(long value)
+{
+    return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
+}
+
+// The colour most of the pixels of the area have.
+QColor commonest(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            best = it.key(), most = it.value();
+    return QColor(best);
+}
+
 // The windows with push buttons, for the keys that press them.
 enum class Window {
     Hyperlink,
@@ -261,6 +304,8 @@ struct ButtonWindow {
 } // namespace
 
 Q_DECLARE_METATYPE(Window)
+Q_DECLARE_METATYPE(Desktop)
+Q_DECLARE_METATYPE(When)
 
 class WidgetsTest : public QObject {
     Q_OBJECT
@@ -273,6 +318,8 @@ private slots:
     void greyPaletteGivesEveryWindowTheSameColours();
     void dialogBoxKeysThatMustChangeNothing_data();
     void dialogBoxKeysThatMustChangeNothing();
+    void theTextBoxDrawsInTheDesktopsTextColours_data();
+    void theTextBoxDrawsInTheDesktopsTextColours();
     void enterPressesTheFocusedPushButton_data();
     void enterPressesTheFocusedPushButton();
     void enterInADialogsTextBoxPressesNothing_data();
@@ -389,6 +436,80 @@ void WidgetsTest::dialogBoxKeysThatMustChangeNothing()
         QVERIFY2(text() == QStringLiteral("axb"), name.constData());
         QVERIFY2(box->font().pointSizeF() == points, name.constData());
     }
+}
+
+void WidgetsTest::theTextBoxDrawsInTheDesktopsTextColours_data()
+{
+    QTest::addColumn<Desktop>("desktop");
+    QTest::addColumn<When>("when");
+    const std::pair<const char *, Desktop> desktops[] = {{"light", Desktop::Light},
+                                                         {"dark", Desktop::Dark},
+                                                         {"high contrast", Desktop::HighContrast}};
+    const std::pair<const char *, When> times[] = {{"at start", When::AtStart},
+                                                   {"after a change", When::AfterAChange},
+                                                   {"uncoloured", When::AfterAChangeUncoloured}};
+    for (const auto &[desktopName, desktop] : desktops)
+        for (const auto &[whenName, when] : times)
+            QTest::addRow("%s, %s", desktopName, whenName) << desktop << when;
+}
+
+// The text box draws the text on the desktop's paper in its text colour, the caret in
+// that colour too, the selection in the highlight colour and tags readably on that paper;
+// a palette changed while the editor runs is followed.
+void WidgetsTest::theTextBoxDrawsInTheDesktopsTextColours()
+{
+    QFETCH(Desktop, desktop);
+    QFETCH(When, when);
+    const QPalette wanted = paletteOf(desktop);
+    const QPalette other = paletteOf(desktop == Desktop::Light ? Desktop::Dark : Desktop::Light);
+
+    QApplication::setPalette(when == When::AtStart ? wanted : other);
+    FakePlatform platform;
+    MainWindow main(platform);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    DocumentBuffer *text = main.text1();
+    const QByteArray page("<b>word</b> and word");
+    QVERIFY(text->setWholeText(page));
+    if (when != When::AtStart)
+        QApplication::setPalette(wanted);
+    if (when == When::AfterAChangeUncoloured)
+        QVERIFY(text->setWholeText(page +
+                                   QByteArray("\r\n<p>").repeated(HtmlColouring::sizeLimit / 5)));
+    QCOMPARE(text->isColoured(), when != When::AfterAChangeUncoloured);
+    text->selectRange(3, 4);
+    QApplication::processEvents();
+
+    // The palette as the desktop's style completes it.
+    const QPalette shown = QApplication::palette();
+    QCOMPARE(shown.color(QPalette::Base), wanted.color(QPalette::Base));
+    const QColor ink = shown.color(QPalette::Text);
+    const QColor paper = shown.color(QPalette::Base);
+    auto style = [&](int message, unsigned long number) {
+        return componentColour(text->SendScintilla(message, number));
+    };
+    QCOMPARE(componentColour(text->SendScintilla(QsciScintillaBase::SCI_GETCARETFORE)), ink);
+    QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETFORE, 0), ink);
+    QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETBACK, 0), paper);
+    QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT), paper);
+    if (text->isColoured()) {
+        const QColor tag = style(QsciScintillaBase::SCI_STYLEGETFORE, QsciLexerHTML::Tag);
+        QVERIFY2(contrast(tag, paper) >= 4.5, qPrintable(tag.name()));
+        QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETBACK, QsciLexerHTML::Tag), paper);
+    }
+
+    // The selected "word" as drawn.
+    const auto x = [&](long position) {
+        return int(text->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position));
+    };
+    const int top = int(text->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 3L));
+    const int height = int(text->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    const QImage drawn = text->viewport()->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    const QRect selected(QPoint(int(x(3) * ratio), int(top * ratio)),
+                         QPoint(int(x(7) * ratio) - 1, int((top + height) * ratio) - 1));
+    QCOMPARE(commonest(drawn, selected), shown.color(QPalette::Highlight));
+    QCOMPARE(commonest(drawn, selected.translated(selected.width() * 2, 0)), paper);
 }
 
 void WidgetsTest::enterPressesTheFocusedPushButton_data()
