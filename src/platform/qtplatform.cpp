@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qtplatform.h"
 
+#include "platform/webbrowser.h"
 #include "widgets/twips.h"
 
 #include <QApplication>
@@ -278,7 +279,13 @@ QSize QtPlatform::screenSizeTwips()
 
 bool QtPlatform::openInBrowser(const QUrl &file)
 {
-    // The desktop decides which program shows a page (xdg-open and the user's default
-    // applications, or the portal in a sandbox); no browser is named here.
+    // The handler of the file's type may be a text editor (on a bare window manager
+    // xdg-open takes a page without <html> for plain text), or this editor itself; the
+    // page goes to the desktop's web browser instead. Inside a Flatpak sandbox the host's
+    // applications cannot be seen or started: Qt hands the file to the desktop portal
+    // (org.freedesktop.portal.OpenURI), which opens it on the host.
+    if (!QFileInfo::exists(QStringLiteral("/.flatpak-info")) && webbrowser::open(file))
+        return true;
+    // No web browser named or none that starts: the handler of the file's type.
     return QDesktopServices::openUrl(file);
 }
