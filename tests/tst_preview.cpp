@@ -6,7 +6,9 @@
 // browser is registered.
 #include "buffer/documentbuffer.h"
 #include "commands/preview.h"
+#include "document/documentfiles.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "platform/qtplatform.h"
 #include "platform/webbrowser.h"
 
@@ -63,10 +65,21 @@ enum class Setup {
 };
 enum class Receiver { Browser, Editor };
 
+// What happened to the text in the main window before the preview.
+enum class History {
+    Opened,
+    SavedAs,
+    SavedAsFromTheButton,
+    SaveAsFailed,
+    SavedAsThenNew,
+    Typed, // a new document never read or written
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Receiver)
+Q_DECLARE_METATYPE(History)
 
 class PreviewTest : public QObject {
     Q_OBJECT
@@ -81,6 +94,8 @@ private slots:
     void neverSavedDocumentPreviewsWithoutABase();
     void noBrowserIsSaid();
     void aCopyThatCannotBeWrittenIsSaid();
+    void baseIsTheFolderTheTextWasLastReadFromOrWrittenTo_data();
+    void baseIsTheFolderTheTextWasLastReadFromOrWrittenTo();
     void execLineBecomesTheCommand_data();
     void execLineBecomesTheCommand();
     void realDesktopWithoutAnyBrowserSaysSo();
@@ -268,6 +283,68 @@ void PreviewTest::aCopyThatCannotBeWrittenIsSaid()
              QStringLiteral("The page could not be written for the browser in %1.")
                  .arg(Preview::folder()));
     QCOMPARE(platform.messages[0].icon, MessageIcon::Exclamation);
+}
+
+void PreviewTest::baseIsTheFolderTheTextWasLastReadFromOrWrittenTo_data()
+{
+    QTest::addColumn<History>("history");
+    QTest::addColumn<int>("base");   // 0: none, 1: the folder opened from, 2: the one saved to
+    QTest::addColumn<bool>("named"); // the caption names the file opened
+    QTest::newRow("opened") << History::Opened << 1 << true;
+    QTest::newRow("saved as") << History::SavedAs << 2 << true;
+    QTest::newRow("saved as from the button") << History::SavedAsFromTheButton << 2 << true;
+    QTest::newRow("save as failed") << History::SaveAsFailed << 1 << true;
+    QTest::newRow("saved as, then new") << History::SavedAsThenNew << 0 << false;
+    QTest::newRow("never read or written") << History::Typed << 0 << false;
+}
+
+// Preview from the main window: the page's relative pictures are found beside the file the
+// text was last read from or written to, while the caption keeps the name it has.
+void PreviewTest::baseIsTheFolderTheTextWasLastReadFromOrWrittenTo()
+{
+    QFETCH(History, history);
+    QFETCH(int, base);
+    QFETCH(bool, named);
+    QTemporaryDir opened;
+    QTemporaryDir saved;
+    const QString page = opened.filePath(QStringLiteral("page.htm"));
+    const QByteArray text("<p><img src=\"a.png\">");
+    QVERIFY(writeAll(page, text));
+
+    fixtures::ScriptedEditor editor;
+    QVERIFY(editor.showExposed());
+    if (history != History::Typed)
+        editor.open(page);
+    switch (history) {
+    case History::SavedAs:
+    case History::SavedAsThenNew:
+        editor.platform.fileChoices.enqueue(saved.filePath(QStringLiteral("copy.htm")));
+        editor.run(QStringLiteral("SaveAs"));
+        break;
+    case History::SavedAsFromTheButton:
+        editor.platform.fileChoices.enqueue(saved.filePath(QStringLiteral("copy.htm")));
+        editor.run(QStringLiteral("SaveAsReplacing"));
+        break;
+    case History::SaveAsFailed:
+        editor.platform.fileChoices.enqueue(saved.filePath(QStringLiteral("no folder/copy.htm")));
+        editor.run(QStringLiteral("SaveAs"));
+        QCOMPARE(editor.platform.messages.size(), 1);
+        break;
+    case History::Opened:
+    case History::Typed:
+        break;
+    }
+    if (history == History::SavedAsThenNew)
+        editor.run(QStringLiteral("New"));
+    if (history == History::Typed || history == History::SavedAsThenNew)
+        QVERIFY(editor.text().setWholeText(text));
+    QCOMPARE(editor.caption(), DocumentFiles::captionFor(named ? page : DocumentFiles::untitled()));
+
+    editor.run(QStringLiteral("Preview"));
+    QCOMPARE(editor.platform.browsedContent.size(), 1);
+    const QString folder = base == 0 ? QString() : base == 1 ? opened.path() : saved.path();
+    QCOMPARE(editor.platform.browsedContent.first(), Preview::withBase(text, folder));
+    QCOMPARE(editor.caption(), DocumentFiles::captionFor(named ? page : DocumentFiles::untitled()));
 }
 
 void PreviewTest::execLineBecomesTheCommand_data()

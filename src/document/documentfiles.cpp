@@ -31,6 +31,7 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
 void DocumentFiles::setCurrentFile(const QString &name)
 {
     m_currentFile = name;
+    m_lastFile = name == untitled() ? QString() : name;
     // The window title takes "[*]" for a modified mark and drops it; doubled, it shows as
     // written, so a path holding it is shown exactly.
     QString title = captionFor(name);
@@ -64,8 +65,10 @@ void DocumentFiles::warn(const QString &text, const QString &title)
 bool DocumentFiles::writeDocument(const QString &path)
 {
     fileio::WriteError error;
-    if (fileio::writeDocument(path, m_buffer->textView(), &error))
+    if (fileio::writeDocument(path, m_buffer->textView(), &error)) {
+        m_lastFile = path;
         return true;
+    }
     // The warning goes on to say what went wrong, so the user knows what to change
     // before trying again.
     warn(writeWarning + QStringLiteral("\n\n") + fileio::describe(error));
