@@ -52,6 +52,7 @@ private slots:
     void helpFitsTheScreen_data();
     void helpFitsTheScreen();
     void helpTextIsAReadOnlyDocumentToAReader();
+    void helpShowsTheLicence();
 };
 
 void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
@@ -279,6 +280,27 @@ void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
         QCOMPARE(text->offsetAtPoint(QPoint(r.left() + 1, r.center().y())), offset);
     }
     QCOMPARE(text->characterRect(count), QRect());
+}
+
+// The notices an interactive program shows: the licence by name, that there is no warranty,
+// and where its full text is, as the help window shows them.
+void TestAbout::helpShowsTheLicence()
+{
+    FakePlatform platform;
+    MainWindow form(platform);
+    HelpWindow window(&form);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString shown =
+        window.findChild<QTextBrowser *>(QStringLiteral("HelpText"))->toPlainText().simplified();
+    for (const char *notice :
+         {"Copyright \u00A9 2026 The Tapestrel developers.",
+          "the GNU General Public License, version 3 or later (GPL-3.0-or-later)",
+          "There is NO WARRANTY, to the extent permitted by law.",
+          "https://www.gnu.org/licenses/gpl-3.0.html", "/usr/share/doc/tapestrel/copyright"})
+        QVERIFY2(shown.contains(QString::fromUtf8(notice)), notice);
+    // The About box keeps its designed notice.
+    QCOMPARE(AboutBox::notice(), QStringLiteral("Copyright \u00A9 2026\nThe Tapestrel developers"));
 }
 
 QTEST_MAIN(TestAbout)

@@ -324,6 +324,8 @@ private slots:
     void enterPressesTheFocusedPushButton();
     void enterInADialogsTextBoxPressesNothing_data();
     void enterInADialogsTextBoxPressesNothing();
+    void closeButtonsSayThatEscClosesTheirWindow_data();
+    void closeButtonsSayThatEscClosesTheirWindow();
 
 private:
     QPalette m_original;
@@ -623,6 +625,30 @@ void WidgetsTest::enterInADialogsTextBoxPressesNothing()
     for (QSignalSpy *spy : std::as_const(spies))
         QCOMPARE(spy->size(), 0);
     qDeleteAll(spies);
+}
+
+void WidgetsTest::closeButtonsSayThatEscClosesTheirWindow_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Replace") << Window::Replace << QStringLiteral("FindClose");
+    QTest::newRow("Check HTML") << Window::Check << QStringLiteral("CheckClose");
+}
+
+// The Close button keeps its caption and says, as its tooltip and to a screen reader, that
+// Esc closes the window; and Esc does.
+void WidgetsTest::closeButtonsSayThatEscClosesTheirWindow()
+{
+    QFETCH(Window, window);
+    QFETCH(QString, button);
+    ButtonWindow w(window);
+    QVERIFY(QTest::qWaitForWindowActive(w.window));
+    auto *close = w.window->findChild<QPushButton *>(button);
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QCOMPARE(close->toolTip(), QStringLiteral("Close this window (Esc)"));
+    QCOMPARE(close->accessibleDescription(), QStringLiteral("Esc closes this window too."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w.window->isVisible());
 }
 
 QTEST_MAIN(WidgetsTest)

@@ -71,6 +71,8 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
     connect(again, &QPushButton::clicked, this, &CheckWindow::start);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("CheckClose"));
+    close->setToolTip(QStringLiteral("Close this window (Esc)"));
+    close->setAccessibleDescription(QStringLiteral("Esc closes this window too."));
     close->setAutoDefault(false);
     enterpress::install(close);
     connect(close, &QPushButton::clicked, this, &QDialog::close);

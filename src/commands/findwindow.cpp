@@ -70,6 +70,8 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     m_replaceOne = button(QStringLiteral("&Replace"), "ReplaceOne", this);
     m_replaceAll = button(QStringLiteral("Replace A&ll"), "ReplaceAll", this);
     auto *close = button(QStringLiteral("Close"), "FindClose", this);
+    close->setToolTip(QStringLiteral("Close this window (Esc)"));
+    close->setAccessibleDescription(QStringLiteral("Esc closes this window too."));
     connect(next, &QPushButton::clicked, this, [this] {
         if (backward())
             findPrevious();
