@@ -63,6 +63,7 @@ private slots:
     void helpFitsTheScreen();
     void helpTextIsAReadOnlyDocumentToAReader();
     void helpCaretMovesAreReported();
+    void helpShowsTheLicence();
 };
 
 void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
@@ -292,7 +293,27 @@ void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
     QCOMPARE(text->characterRect(count), QRect());
 }
 
-QTEST_MAIN(TestAbout)
+// The notices an interactive program shows: the licence by name, that there is no warranty,
+// and where its full text is, as the help window shows them.
+void TestAbout::helpShowsTheLicence()
+{
+    FakePlatform platform;
+    MainWindow form(platform);
+    HelpWindow window(&form);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString shown =
+        window.findChild<QTextBrowser *>(QStringLiteral("HelpText"))->toPlainText().simplified();
+    for (const char *notice :
+         {"Copyright \u00A9 2026 The Tapestrel developers.",
+          "the GNU General Public License, version 3 or later (GPL-3.0-or-later)",
+          "There is NO WARRANTY, to the extent permitted by law.",
+          "https://www.gnu.org/licenses/gpl-3.0.html", "/usr/share/doc/tapestrel/copyright"})
+        QVERIFY2(shown.contains(QString::fromUtf8(notice)), notice);
+    // The About box keeps its designed notice.
+    QCOMPARE(AboutBox::notice(), QStringLiteral("Copyright \u00A9 2026\nThe Tapestrel developers"));
+}
+
 // The arrow keys move a caret through the guide, and a reader is told where it stands after
 // each line and word move; the guide stays as it is.
 void TestAbout::helpCaretMovesAreReported()
@@ -333,4 +354,5 @@ void TestAbout::helpCaretMovesAreReported()
     testutil::setAccessibilityActive(false);
 }
 
+QTEST_MAIN(TestAbout)
 #include "tst_about.moc"

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -38,6 +39,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -222,6 +224,8 @@ private slots:
     void realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data();
     void realFileDialogShowsTheTypesAndAllFilesMatchesEveryName();
     void realFileDialogListsWithoutReadingAnyFile();
+    void realFileDialogShowsWholeNamesSizesAndTypes_data();
+    void realFileDialogShowsWholeNamesSizesAndTypes();
 
     void newEmptiesAndShowsUntitled_data();
     void newEmptiesAndShowsUntitled();
@@ -503,6 +507,68 @@ void DocumentsTest::realFileDialogShowsTheTypesAndAllFilesMatchesEveryName()
     QCOMPARE(all, (QStringList{QStringLiteral("README"), QStringLiteral("a.txt"),
                                QStringLiteral("b.htm")}));
     QCOMPARE(chosen, std::optional<QString>(path(QStringLiteral("README"))));
+}
+
+void DocumentsTest::realFileDialogShowsWholeNamesSizesAndTypes_data()
+{
+    realFileDialogShowsTheTypesAndAllFilesMatchesEveryName_data();
+}
+
+// At the dialog's first size the detail list shows each name, size and type whole: every
+// column is as wide as its widest entry, and the columns fit the list.
+void DocumentsTest::realFileDialogShowsWholeNamesSizesAndTypes()
+{
+    QFETCH(FileDialogKind, kind);
+    const QString longName =
+        QStringLiteral("a rather long name for the page about the garden in June.html");
+    for (const QString &name : {longName, QStringLiteral("notes about the roses.txt")})
+        QVERIFY(writeFile(path(name), QByteArray(3000, 'x')));
+    QtPlatform platform;
+    FileDialogRequest request;
+    request.kind = kind;
+    request.filter = typeList;
+    request.fileName = path(longName);
+
+    // The width a column's entries ask for, as the view measures them.
+    struct Measure : QTreeView {
+        using QTreeView::sizeHintForColumn;
+    };
+    QList<int> widths, wanted;
+    int room = 0;
+    const bool shown = testutil::withModal(
+        [&] { platform.fileDialog(nullptr, request); },
+        [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            if (dialog->viewMode() != QFileDialog::Detail)
+                QSKIP("the desktop's saved file dialog settings show a plain list");
+            auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(list);
+            auto *model = qobject_cast<QFileSystemModel *>(list->model());
+            QTRY_VERIFY(model->index(path(longName)).isValid());
+            // Sizes and types come in after the names.
+            auto measure = [&] {
+                widths.clear();
+                wanted.clear();
+                for (int column = 0; column < 3; ++column) {
+                    widths << list->header()->sectionSize(column);
+                    wanted << (list->*&Measure::sizeHintForColumn)(column);
+                }
+                room = list->viewport()->width();
+                return widths[0] >= wanted[0] && widths[1] >= wanted[1] && widths[2] >= wanted[2] &&
+                       widths[0] + widths[1] + widths[2] <= room &&
+                       !model->type(model->index(path(longName))).isEmpty();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(measure(), 5000);
+            static_cast<QDialog *>(dialog)->reject();
+        });
+    QVERIFY(shown);
+    for (int column = 0; column < 3; ++column)
+        QVERIFY2(widths[column] >= wanted[column], qPrintable(QStringLiteral("column %1: %2 of %3")
+                                                                  .arg(column)
+                                                                  .arg(widths[column])
+                                                                  .arg(wanted[column])));
+    QVERIFY2(widths[0] + widths[1] + widths[2] <= room, qPrintable(QString::number(room)));
 }
 
 // The dialog must never read a file to show it: a file whose reading blocks would freeze

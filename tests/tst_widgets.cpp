@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grey look of the editor's windows keeps every text readable, whatever palette the
-// desktop gives the program: light, dark or high contrast.
+// desktop gives the program: light, dark or high contrast, and the text box draws its text,
+// caret and selection in the desktop's colours. Enter presses the focused push
+// button of every window, as Space does, and nothing else.
 #include "about/aboutbox.h"
 #include "about/helpwindow.h"
+#include "buffer/documentbuffer.h"
+#include "buffer/htmlcolouring.h"
+#include "commands/checkwindow.h"
+#include "commands/findwindow.h"
+#include "commands/gotolinedialog.h"
 #include "dialogs/addressdialog.h"
 #include "dialogs/anchordialog.h"
 #include "dialogs/graphicdialog.h"
@@ -18,11 +25,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -152,7 +164,148 @@ const std::vector<std::pair<const char *, Make>> &windows()
     return all;
 }
 
+enum class Desktop { Light, Dark, HighContrast };
+// When the desktop's palette reaches the text box: before it is made; after it is made,
+// with a small document shown; or before an uncoloured large document is shown.
+enum class When { AtStart, AfterAChange, AfterAChangeUncoloured };
+
+QPalette paletteOf(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::Light:
+        return QPalette(QColor(239, 239, 239));
+    case Desktop::Dark:
+        return darkPalette();
+    case Desktop::HighContrast:
+        return highContrastPalette();
+    }
+    return {};
+}
+
+// A colour as the component gives it: 0xBBGGRR.
+QColor componentColour(long value)
+{
+    return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
+}
+
+// The colour most of the pixels of the area have.
+QColor commonest(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            best = it.key(), most = it.value();
+    return QColor(best);
+}
+
+// The windows with push buttons, for the keys that press them.
+enum class Window {
+    Hyperlink,
+    Graphic,
+    Anchor,
+    Address,
+    Numbered,
+    Bulleted,
+    Descriptive,
+    About,
+    Help,
+    Replace,
+    Check,
+    GoToLine
+};
+
+// The main window on a scripted platform, holding "<b>word</b> and word" with the first
+// "word" selected, and one of its windows, shown and active.
+struct ButtonWindow {
+    explicit ButtonWindow(Window kind) : main(platform)
+    {
+        main.show();
+        DocumentBuffer *text = main.text1();
+        text->setWholeText("<b>word</b> and word");
+        text->selectRange(3, 4);
+        switch (kind) {
+        case Window::Hyperlink:
+            window = new HyperlinkDialog(text, platform, &main);
+            break;
+        case Window::Graphic:
+            window = new GraphicDialog(text, platform, &main);
+            break;
+        case Window::Anchor:
+            window = new AnchorDialog(text, platform, &main);
+            break;
+        case Window::Address:
+            window = new AddressDialog(text, platform, &main);
+            break;
+        case Window::Numbered:
+            window = new NumberedListDialog(text, platform, &main);
+            break;
+        case Window::Bulleted:
+            window = new BulletedListDialog(text, platform, &main);
+            break;
+        case Window::Descriptive:
+            window = new DescriptiveListDialog(text, platform, &main);
+            break;
+        case Window::About:
+            window = new AboutBox(text, platform, &main);
+            break;
+        case Window::Help:
+            window = HelpWindow::showFor(&main);
+            break;
+        case Window::Replace:
+            window = FindWindow::showFor(&main, text, FindWindow::Mode::Replace);
+            break;
+        case Window::Check:
+            window = CheckWindow::runFor(&main, text);
+            break;
+        case Window::GoToLine:
+            window = new GoToLineDialog(text, &main);
+            break;
+        }
+        window->show();
+        window->activateWindow();
+    }
+
+    // What the user sees of the document and the window.
+    QStringList outcome() const
+    {
+        const DocumentBuffer *text = main.text1();
+        QStringList seen{
+            QString::fromLatin1(text->wholeText()), QString::number(text->selectionStart()),
+            QString::number(text->selectionLength()),
+            window && window->isVisible() ? QStringLiteral("open") : QStringLiteral("closed")};
+        if (!window)
+            return seen;
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            seen << QString::number(dialog->result());
+        for (const MessageRequest &m : platform.messages)
+            seen << m.text;
+        for (const QLineEdit *box : window->findChildren<QLineEdit *>())
+            seen << box->objectName() + QLatin1Char('=') + box->text();
+        for (const QPlainTextEdit *box : window->findChildren<QPlainTextEdit *>())
+            seen << box->objectName() + QLatin1Char('=') + box->toPlainText();
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            seen << label->text();
+        if (QWidget *focus = QApplication::focusWidget())
+            seen << QStringLiteral("focus ") + focus->objectName();
+        return seen;
+    }
+
+    FakePlatform platform;
+    MainWindow main;
+    // Help goes when it closes.
+    QPointer<QWidget> window;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Window)
+Q_DECLARE_METATYPE(Desktop)
+Q_DECLARE_METATYPE(When)
 
 class WidgetsTest : public QObject {
     Q_OBJECT
@@ -165,6 +318,14 @@ private slots:
     void greyPaletteGivesEveryWindowTheSameColours();
     void dialogBoxKeysThatMustChangeNothing_data();
     void dialogBoxKeysThatMustChangeNothing();
+    void theTextBoxDrawsInTheDesktopsTextColours_data();
+    void theTextBoxDrawsInTheDesktopsTextColours();
+    void enterPressesTheFocusedPushButton_data();
+    void enterPressesTheFocusedPushButton();
+    void enterInADialogsTextBoxPressesNothing_data();
+    void enterInADialogsTextBoxPressesNothing();
+    void closeButtonsSayThatEscClosesTheirWindow_data();
+    void closeButtonsSayThatEscClosesTheirWindow();
 
 private:
     QPalette m_original;
@@ -277,6 +438,217 @@ void WidgetsTest::dialogBoxKeysThatMustChangeNothing()
         QVERIFY2(text() == QStringLiteral("axb"), name.constData());
         QVERIFY2(box->font().pointSizeF() == points, name.constData());
     }
+}
+
+void WidgetsTest::theTextBoxDrawsInTheDesktopsTextColours_data()
+{
+    QTest::addColumn<Desktop>("desktop");
+    QTest::addColumn<When>("when");
+    const std::pair<const char *, Desktop> desktops[] = {{"light", Desktop::Light},
+                                                         {"dark", Desktop::Dark},
+                                                         {"high contrast", Desktop::HighContrast}};
+    const std::pair<const char *, When> times[] = {{"at start", When::AtStart},
+                                                   {"after a change", When::AfterAChange},
+                                                   {"uncoloured", When::AfterAChangeUncoloured}};
+    for (const auto &[desktopName, desktop] : desktops)
+        for (const auto &[whenName, when] : times)
+            QTest::addRow("%s, %s", desktopName, whenName) << desktop << when;
+}
+
+// The text box draws the text on the desktop's paper in its text colour, the caret in
+// that colour too, the selection in the highlight colour and tags readably on that paper;
+// a palette changed while the editor runs is followed.
+void WidgetsTest::theTextBoxDrawsInTheDesktopsTextColours()
+{
+    QFETCH(Desktop, desktop);
+    QFETCH(When, when);
+    const QPalette wanted = paletteOf(desktop);
+    const QPalette other = paletteOf(desktop == Desktop::Light ? Desktop::Dark : Desktop::Light);
+
+    QApplication::setPalette(when == When::AtStart ? wanted : other);
+    FakePlatform platform;
+    MainWindow main(platform);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    DocumentBuffer *text = main.text1();
+    const QByteArray page("<b>word</b> and word");
+    QVERIFY(text->setWholeText(page));
+    if (when != When::AtStart)
+        QApplication::setPalette(wanted);
+    if (when == When::AfterAChangeUncoloured)
+        QVERIFY(text->setWholeText(page +
+                                   QByteArray("\r\n<p>").repeated(HtmlColouring::sizeLimit / 5)));
+    QCOMPARE(text->isColoured(), when != When::AfterAChangeUncoloured);
+    text->selectRange(3, 4);
+    QApplication::processEvents();
+
+    // The palette as the desktop's style completes it.
+    const QPalette shown = QApplication::palette();
+    QCOMPARE(shown.color(QPalette::Base), wanted.color(QPalette::Base));
+    const QColor ink = shown.color(QPalette::Text);
+    const QColor paper = shown.color(QPalette::Base);
+    auto style = [&](int message, unsigned long number) {
+        return componentColour(text->SendScintilla(message, number));
+    };
+    QCOMPARE(componentColour(text->SendScintilla(QsciScintillaBase::SCI_GETCARETFORE)), ink);
+    QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETFORE, 0), ink);
+    QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETBACK, 0), paper);
+    QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT), paper);
+    if (text->isColoured()) {
+        const QColor tag = style(QsciScintillaBase::SCI_STYLEGETFORE, QsciLexerHTML::Tag);
+        QVERIFY2(contrast(tag, paper) >= 4.5, qPrintable(tag.name()));
+        QCOMPARE(style(QsciScintillaBase::SCI_STYLEGETBACK, QsciLexerHTML::Tag), paper);
+    }
+
+    // The selected "word" as drawn.
+    const auto x = [&](long position) {
+        return int(text->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position));
+    };
+    const int top = int(text->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 3L));
+    const int height = int(text->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    const QImage drawn = text->viewport()->grab().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    const QRect selected(QPoint(int(x(3) * ratio), int(top * ratio)),
+                         QPoint(int(x(7) * ratio) - 1, int((top + height) * ratio) - 1));
+    QCOMPARE(commonest(drawn, selected), shown.color(QPalette::Highlight));
+    QCOMPARE(commonest(drawn, selected.translated(selected.width() * 2, 0)), paper);
+}
+
+void WidgetsTest::enterPressesTheFocusedPushButton_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QStringList>("buttons");
+    // Every push button of each window, in the window's tab order.
+    QTest::newRow("LINKTEXT") << Window::Hyperlink << QStringList{"LtextOK", "Command2"};
+    QTest::newRow("LinkGraph") << Window::Graphic << QStringList{"LgraphOK", "CANCELBUT"};
+    QTest::newRow("Anchor1") << Window::Anchor << QStringList{"Command1", "Command2"};
+    QTest::newRow("AddressForm") << Window::Address << QStringList{"Command1", "Command2"};
+    QTest::newRow("Numbered") << Window::Numbered
+                              << QStringList{"SubmitOL", "AddOL", "Command3", "Command2"};
+    QTest::newRow("Bulleted") << Window::Bulleted
+                              << QStringList{"Command1", "Command2", "Command3", "Command4"};
+    QTest::newRow("Descriptive") << Window::Descriptive
+                                 << QStringList{"Command1", "Command2", "Command3", "Command4"};
+    QTest::newRow("AboutFrm") << Window::About << QStringList{"Command1"};
+    QTest::newRow("Help") << Window::Help << QStringList{"HelpClose"};
+    QTest::newRow("Replace") << Window::Replace
+                             << QStringList{"FindNext", "ReplaceOne", "ReplaceAll", "FindClose"};
+    QTest::newRow("Check HTML") << Window::Check << QStringList{"CheckAgain", "CheckClose"};
+    QTest::newRow("Go to Line") << Window::GoToLine << QStringList{"GoToLineOK", "GoToLineCancel"};
+}
+
+// Return and keypad Enter on a focused push button do what a click on it does, once;
+// every push button of the window is in the table.
+void WidgetsTest::enterPressesTheFocusedPushButton()
+{
+    QFETCH(Window, window);
+    QFETCH(QStringList, buttons);
+    {
+        ButtonWindow all(window);
+        QStringList names;
+        for (const QPushButton *b : all.window->findChildren<QPushButton *>())
+            names << b->objectName();
+        QStringList listed = buttons;
+        names.sort();
+        listed.sort();
+        QCOMPARE(names, listed);
+    }
+    enum class Press { Click, Return, KeypadEnter };
+    for (const QString &name : std::as_const(buttons)) {
+        QStringList outcomes[3];
+        for (Press press : {Press::Click, Press::Return, Press::KeypadEnter}) {
+            ButtonWindow w(window);
+            QVERIFY(QTest::qWaitForWindowActive(w.window));
+            auto *button = w.window->findChild<QPushButton *>(name);
+            QVERIFY2(button && button->isVisible() && button->isEnabled(), qPrintable(name));
+            button->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), button);
+            QVERIFY(!button->isDefault() || window == Window::Replace ||
+                    window == Window::GoToLine);
+            const QStringList before = w.outcome();
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            switch (press) {
+            case Press::Click:
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            case Press::Return:
+                QTest::keyClick(button, Qt::Key_Return);
+                break;
+            case Press::KeypadEnter:
+                QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            }
+            QVERIFY2(clicked.size() == 1, qPrintable(name));
+            outcomes[int(press)] = w.outcome();
+            // Check Again shows the same findings once more; every other button changes
+            // what the window or the document shows.
+            if (name != QStringLiteral("CheckAgain"))
+                QVERIFY2(outcomes[int(press)] != before, qPrintable(name));
+        }
+        QCOMPARE(outcomes[int(Press::Return)], outcomes[int(Press::Click)]);
+        QCOMPARE(outcomes[int(Press::KeypadEnter)], outcomes[int(Press::Click)]);
+    }
+}
+
+void WidgetsTest::enterInADialogsTextBoxPressesNothing_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::newRow("LINKTEXT") << Window::Hyperlink;
+    QTest::newRow("LinkGraph") << Window::Graphic;
+    QTest::newRow("Anchor1") << Window::Anchor;
+    QTest::newRow("AddressForm") << Window::Address;
+    QTest::newRow("Numbered") << Window::Numbered;
+    QTest::newRow("Bulleted") << Window::Bulleted;
+    QTest::newRow("Descriptive") << Window::Descriptive;
+}
+
+// In a single-line box of a designed dialog Enter neither presses a button nor changes what
+// shows, whichever button was focused before.
+void WidgetsTest::enterInADialogsTextBoxPressesNothing()
+{
+    QFETCH(Window, window);
+    ButtonWindow w(window);
+    QVERIFY(QTest::qWaitForWindowActive(w.window));
+    QList<QSignalSpy *> spies;
+    for (QPushButton *b : w.window->findChildren<QPushButton *>())
+        spies << new QSignalSpy(b, &QPushButton::clicked);
+    for (QLineEdit *box : w.window->findChildren<QLineEdit *>()) {
+        if (!box->isEnabled())
+            continue;
+        w.window->findChildren<QPushButton *>().first()->setFocus(Qt::TabFocusReason);
+        box->setFocus(Qt::TabFocusReason);
+        const QStringList before = w.outcome();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(w.outcome(), before);
+    }
+    for (QSignalSpy *spy : std::as_const(spies))
+        QCOMPARE(spy->size(), 0);
+    qDeleteAll(spies);
+}
+
+void WidgetsTest::closeButtonsSayThatEscClosesTheirWindow_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Replace") << Window::Replace << QStringLiteral("FindClose");
+    QTest::newRow("Check HTML") << Window::Check << QStringLiteral("CheckClose");
+}
+
+// The Close button keeps its caption and says, as its tooltip and to a screen reader, that
+// Esc closes the window; and Esc does.
+void WidgetsTest::closeButtonsSayThatEscClosesTheirWindow()
+{
+    QFETCH(Window, window);
+    QFETCH(QString, button);
+    ButtonWindow w(window);
+    QVERIFY(QTest::qWaitForWindowActive(w.window));
+    auto *close = w.window->findChild<QPushButton *>(button);
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QCOMPARE(close->toolTip(), QStringLiteral("Close this window (Esc)"));
+    QCOMPARE(close->accessibleDescription(), QStringLiteral("Esc closes this window too."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w.window->isVisible());
 }
 
 QTEST_MAIN(WidgetsTest)

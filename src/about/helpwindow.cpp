@@ -2,6 +2,7 @@
 #include "about/helpwindow.h"
 
 #include "widgets/accessiblenames.h"
+#include "widgets/enterpress.h"
 #include "widgets/textunits.h"
 #include "widgets/widgets3d.h"
 
@@ -231,6 +232,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     auto *close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("HelpClose"));
     close->setAutoDefault(false);
+    enterpress::install(close);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     auto *buttons = new QHBoxLayout;
@@ -354,8 +356,8 @@ QString HelpWindow::contents()
         "changes, the list says it is out of date until you check again.</li>"
         "<li><b>Preview in Browser</b> (F12): shows the page as it stands, saved or not, in "
         "your desktop's default web browser. Links, pictures and style sheets given relative "
-        "to the page are found in the folder of the file it was opened from. Nothing is "
-        "written beside your files.</li>"
+        "to the page are found in the folder of the file it was last opened from or saved "
+        "to. Nothing is written beside your files.</li>"
         "</ul>"
         "<p>Below them, the same menu turns on the aids for typing HTML by hand. Each is off "
         "until you tick it, and stays as you left it the next time you start Tapestrel:</p>"
@@ -388,7 +390,8 @@ QString HelpWindow::contents()
         "<h3>The dialogs</h3>"
         "<p>A dialog shows the selected text in its first box where that makes sense, and what "
         "it writes replaces the selection. Enter and Esc do not close a dialog: use its "
-        "buttons. If a box it needs is empty, a message tells you which one.</p>"
+        "buttons. Enter or Space presses the button that has the focus. If a box it needs "
+        "is empty, a message tells you which one.</p>"
         "<ul>"
         "<li><b>HyperText</b>: the text to link and the address it links to; writes "
         "&lt;A HREF=\"...\"&gt;text&lt;/A&gt;.</li>"
@@ -411,5 +414,14 @@ QString HelpWindow::contents()
         "<p>Exactly the text of the box, followed by a line end, an empty line and one line "
         "saying that the page was made with Tapestrel 2.0. When you open the file again that "
         "line is part of the text; saving again adds another one. Saving does not change the "
-        "name in the title bar. Lines that Tapestrel writes end with CR LF.</p>");
+        "name in the title bar. Lines that Tapestrel writes end with CR LF.</p>"
+
+        "<h3>Licence</h3>"
+        "<p>Copyright &copy; 2026 The Tapestrel developers. Tapestrel is free software under "
+        "the GNU General Public License, version 3 or later (GPL-3.0-or-later): you may "
+        "change it and pass it on under its terms. There is NO WARRANTY, to the extent "
+        "permitted by law. The full text of the licence is at "
+        "https://www.gnu.org/licenses/gpl-3.0.html; the copyright file installed with the "
+        "program (/usr/share/doc/tapestrel/copyright) says where it is on your "
+        "system.</p>");
 }

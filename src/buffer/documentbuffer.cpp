@@ -528,8 +528,9 @@ void DocumentBuffer::applyColouring(qint64 documentSize)
     // Folding is never shown; computing it would only slow the colouring down.
     if (wanted)
         SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    // Setting or removing a lexer resets the font of every style.
+    // Setting or removing a lexer resets the font and the colours of every style.
     applyFont();
+    m_colouring->applyDesktopColours();
 }
 
 void DocumentBuffer::colourLongLines(int position)

@@ -3,6 +3,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
+#include <QPalette>
+
 namespace {
 
 enum class Kind { Text, Tag, Attribute, Value, Entity, Comment, Declaration };
@@ -56,15 +59,59 @@ bool isDark(const QColor &background)
 
 } // namespace
 
-HtmlColouring::HtmlColouring(QsciScintilla *editor) : QsciLexerHTML(editor), m_editor(editor)
+HtmlColouring::HtmlColouring(QsciScintilla *editor)
+    : QsciLexerHTML(editor), m_editor(editor), m_text(editor->color()), m_paper(editor->paper())
 {
     setObjectName(QStringLiteral("HtmlColouring"));
+    // The application, not the text box, hears of a new palette: the text box's own
+    // palette is the grey one of the window it stands in.
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+bool HtmlColouring::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == qApp && e->type() == QEvent::ApplicationPaletteChange)
+        applyDesktopColours();
+    return QsciLexerHTML::eventFilter(watched, e);
+}
+
+void HtmlColouring::applyDesktopColours()
+{
+    const QPalette desktop = QApplication::palette();
+    m_text = desktop.color(QPalette::Active, QPalette::Text);
+    m_paper = desktop.color(QPalette::Active, QPalette::Base);
+    // The editor keeps these for a document shown without a lexer; they take effect only
+    // while none is set.
+    m_editor->setColor(m_text);
+    m_editor->setPaper(m_paper);
+    // The caret would otherwise stay black, unseen on a dark or black paper.
+    m_editor->setCaretForegroundColor(m_text);
+    m_editor->setSelectionForegroundColor(
+        desktop.color(QPalette::Active, QPalette::HighlightedText));
+    m_editor->setSelectionBackgroundColor(desktop.color(QPalette::Active, QPalette::Highlight));
+    // The lexer keeps each style's colours once asked for them; set anew, they reach the
+    // editor's styles at once while the lexer is set.
+    for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
+        if (description(style).isEmpty())
+            continue;
+        setColor(defaultColor(style), style);
+        setPaper(defaultPaper(style), style);
+    }
+    setDefaultColor(m_text);
+    setDefaultPaper(m_paper);
+    if (m_editor->lexer() == this) {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE,
+                                QsciScintillaBase::STYLE_DEFAULT, m_text);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK,
+                                QsciScintillaBase::STYLE_DEFAULT, m_paper);
+    }
 }
 
 QColor HtmlColouring::defaultColor(int style) const
 {
     // Each at least 4.5 : 1 against its background, the contrast readable text needs.
-    const bool dark = isDark(m_editor->paper());
+    const bool dark = isDark(m_paper);
     switch (kindOf(style)) {
     case Kind::Tag:
         return dark ? QColor(0x8f, 0xb4, 0xff) : QColor(0x0b, 0x3d, 0x91);
@@ -81,12 +128,12 @@ QColor HtmlColouring::defaultColor(int style) const
     case Kind::Text:
         break;
     }
-    return m_editor->color();
+    return m_text;
 }
 
 QColor HtmlColouring::defaultPaper(int) const
 {
-    return m_editor->paper();
+    return m_paper;
 }
 
 QFont HtmlColouring::defaultFont(int style) const

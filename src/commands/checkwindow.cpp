@@ -4,6 +4,7 @@
 #include "buffer/documentbuffer.h"
 #include "buffer/textmarks.h"
 #include "buffer/textsearch.h"
+#include "widgets/enterpress.h"
 #include "widgets/widgets3d.h"
 
 #include <QApplication>
@@ -136,10 +137,14 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
     auto *again = new QPushButton(QStringLiteral("Check A&gain"), this);
     again->setObjectName(QStringLiteral("CheckAgain"));
     again->setAutoDefault(false);
+    enterpress::install(again);
     connect(again, &QPushButton::clicked, this, &CheckWindow::start);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("CheckClose"));
+    close->setToolTip(QStringLiteral("Close this window (Esc)"));
+    close->setAccessibleDescription(QStringLiteral("Esc closes this window too."));
     close->setAutoDefault(false);
+    enterpress::install(close);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     auto *buttons = new QHBoxLayout;

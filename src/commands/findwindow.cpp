@@ -2,6 +2,7 @@
 #include "commands/findwindow.h"
 
 #include "buffer/documentbuffer.h"
+#include "widgets/enterpress.h"
 #include "widgets/widgets3d.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent)
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
+    enterpress::install(b);
     return b;
 }
 
@@ -68,6 +70,8 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     m_replaceOne = button(QStringLiteral("&Replace"), "ReplaceOne", this);
     m_replaceAll = button(QStringLiteral("Replace A&ll"), "ReplaceAll", this);
     auto *close = button(QStringLiteral("Close"), "FindClose", this);
+    close->setToolTip(QStringLiteral("Close this window (Esc)"));
+    close->setAccessibleDescription(QStringLiteral("Esc closes this window too."));
     connect(next, &QPushButton::clicked, this, [this] {
         if (backward())
             findPrevious();

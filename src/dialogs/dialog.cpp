@@ -5,6 +5,7 @@
 #include "html/fragments.h"
 #include "platform/platform.h"
 #include "widgets/accessiblenames.h"
+#include "widgets/enterpress.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
 
@@ -81,6 +82,7 @@ QPushButton *Dialog::addButton(const QString &name, const QString &caption, doub
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setDefault(false);
+    enterpress::install(button);
     placeTwips(button, left, top, width, height);
     return button;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every secondary window shares: fixed size from twips, grey background, no minimise
 // or maximise button, centring on the screen, modal showing, no dialog-wide meaning for
-// Enter and Esc, and writing fragments into the document buffer, or the missing-input message.
+// Enter and Esc (Enter presses only the focused push button), and writing fragments into the
+// document buffer, or the missing-input message.
 #pragma once
 
 #include <QDialog>
@@ -49,7 +50,8 @@ public:
     void centre();
 
 protected:
-    // A push button at its twips place that never acts as the default button.
+    // A push button at its twips place that never acts as the default button; Enter
+    // presses it while it has the focus, as Space does.
     QPushButton *addButton(const QString &name, const QString &caption, double left, double top,
                            double width, double height, QWidget *container = nullptr);
     // A single-line text box at its twips place. It holds text of any length, line ends

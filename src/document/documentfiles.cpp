@@ -32,6 +32,7 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
 void DocumentFiles::setCurrentFile(const QString &name)
 {
     m_currentFile = name;
+    m_lastFile = name == untitled() ? QString() : name;
     // A byte of the name that is no UTF-8 shows as U+FFFD, as file managers show it; the
     // name itself keeps the byte, so the file is read and saved under its own name.
     // The window title takes "[*]" for a modified mark and drops it; doubled, it shows as
@@ -67,8 +68,10 @@ void DocumentFiles::warn(const QString &text, const QString &title)
 bool DocumentFiles::writeDocument(const QString &path)
 {
     fileio::WriteError error;
-    if (fileio::writeDocument(path, m_buffer->textView(), &error))
+    if (fileio::writeDocument(path, m_buffer->textView(), &error)) {
+        m_lastFile = path;
         return true;
+    }
     // The warning goes on to say what went wrong, so the user knows what to change
     // before trying again.
     warn(writeWarning + QStringLiteral("\n\n") + fileio::describe(error));

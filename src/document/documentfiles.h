@@ -26,6 +26,9 @@ public:
     // caption is the prefix followed by the name.
     void setCurrentFile(const QString &name);
     QString currentFileName() const { return m_currentFile; }
+    // The file the text on show was last read from or written to (Save As included, which
+    // leaves the name alone); empty for a text never read or written.
+    QString lastFile() const { return m_lastFile; }
     // The window caption for a document of that name.
     static QString captionFor(const QString &name) { return captionPrefix() + name; }
 
@@ -63,6 +66,7 @@ private:
     FileDialogSettings *m_dialog;
     // "Untitled" or the path of the file on show; the caption shows it.
     QString m_currentFile = untitled();
+    QString m_lastFile;
     // True while a file is being read into a new document.
     bool m_loading = false;
     // The file last asked for while another one was loading.

@@ -234,9 +234,8 @@ const Command rows[] = {
      {ContextGroup::Tools, "Check &HTML", ContextEnabled::Always}},
     {"Preview", nullptr, nullptr, "F12",
      [](MainWindow &w) {
-         const QString name = w.files()->currentFileName();
-         Preview::showFor(&w, w.text1(), w.platform(),
-                          name == DocumentFiles::untitled() ? QString() : name);
+         // Relative links resolve from where the text was last read or written.
+         Preview::showFor(&w, w.text1(), w.platform(), w.files()->lastFile());
      },
      F::Unchanged, noButton, {ContextGroup::Tools, "Previe&w in Browser", ContextEnabled::Always}},
 

@@ -61,7 +61,8 @@ public:
     // The size of the whole screen in twips.
     virtual QSize screenSizeTwips() = 0;
 
-    // Opens the local file in the desktop's default web browser, through the desktop's own
-    // way of opening files; false when no browser could be started.
+    // Opens the local file in the desktop's default web browser (the handler of https
+    // links), or where there is none with the handler of the file's type; false when
+    // nothing could be started to show it.
     virtual bool openInBrowser(const QUrl &file) = 0;
 };

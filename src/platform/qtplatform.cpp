@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qtplatform.h"
 
+#include "platform/webbrowser.h"
 #include "widgets/twips.h"
 
 #include <QApplication>
@@ -10,9 +11,11 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -22,8 +25,11 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTextLayout>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <memory>
@@ -143,6 +149,58 @@ private:
     QMimeDatabase m_mimeTypes;
 };
 
+// The detail list's columns at the dialog's own size cut long names, the sizes and the
+// types short. While the first folder is read (names first, then sizes and types) they are
+// made as wide as what they show, and the dialog as wide as they need, as far as the screen
+// allows; the dialog only grows, and other folders leave the columns as the user set them.
+void fitColumnsToTheFirstFolder(QFileDialog &dialog)
+{
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    auto *list = dialog.findChild<QTreeView *>();
+    if (!model || !list)
+        return;
+    const QString first = dialog.directory().absolutePath();
+    auto *fit = new QTimer(&dialog);
+    fit->setSingleShot(true);
+    fit->setInterval(0);
+    QObject::connect(fit, &QTimer::timeout, &dialog, [&dialog, list] {
+        int needed = 0;
+        for (int column = 0; column < list->header()->count(); ++column) {
+            list->resizeColumnToContents(column);
+            needed += list->header()->sectionSize(column);
+        }
+        const int more =
+            needed + list->verticalScrollBar()->sizeHint().width() - list->viewport()->width();
+        if (more <= 0)
+            return;
+        int width = dialog.width() + more;
+        if (const QScreen *screen = dialog.screen())
+            width = std::min(width, screen->availableGeometry().width());
+        // Widened about its middle, so it stays centred where it was.
+        const int grown = width - dialog.width();
+        dialog.resize(width, dialog.height());
+        dialog.move(std::max(0, dialog.x() - grown / 2), dialog.y());
+    });
+    auto inFirst = [model, first](const QModelIndex &parent) {
+        return model->filePath(parent) == first;
+    };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, fit,
+                     [fit, first](const QString &folder) {
+                         if (folder == first)
+                             fit->start();
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, fit,
+                     [fit, inFirst](const QModelIndex &parent) {
+                         if (inFirst(parent))
+                             fit->start();
+                     });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, fit,
+                     [fit, inFirst](const QModelIndex &from) {
+                         if (inFirst(from.parent()))
+                             fit->start();
+                     });
+}
+
 } // namespace
 
 std::optional<QString> QtPlatform::fileDialog(QWidget *parent, const FileDialogRequest &request)
@@ -166,6 +224,7 @@ std::optional<QString> QtPlatform::fileDialog(QWidget *parent, const FileDialogR
         dialog.selectNameFilter(filters[request.initialType - 1]);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    fitColumnsToTheFirstFolder(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
@@ -278,7 +337,13 @@ QSize QtPlatform::screenSizeTwips()
 
 bool QtPlatform::openInBrowser(const QUrl &file)
 {
-    // The desktop decides which program shows a page (xdg-open and the user's default
-    // applications, or the portal in a sandbox); no browser is named here.
+    // The handler of the file's type may be a text editor (on a bare window manager
+    // xdg-open takes a page without <html> for plain text), or this editor itself; the
+    // page goes to the desktop's web browser instead. Inside a Flatpak sandbox the host's
+    // applications cannot be seen or started: Qt hands the file to the desktop portal
+    // (org.freedesktop.portal.OpenURI), which opens it on the host.
+    if (!QFileInfo::exists(QStringLiteral("/.flatpak-info")) && webbrowser::open(file))
+        return true;
+    // No web browser named or none that starts: the handler of the file's type.
     return QDesktopServices::openUrl(file);
 }
