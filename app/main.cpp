@@ -39,12 +39,13 @@ QString recoveryList()
 // The file `tapestrel --recover N` or `--recover PATH` opens; empty when there is none.
 QString recoveryChoice(const QString &choice)
 {
-    bool number = false;
-    const int n = choice.toInt(&number);
-    if (!number)
+    if (!commandline::isKeptTextNumber(choice))
         return choice;
+    // A number too large for any list is no kept text either.
+    bool inRange = false;
+    const qlonglong n = choice.toLongLong(&inRange);
     const QList<fileio::RecoveryFile> files = fileio::recoveryFiles();
-    return n >= 1 && n <= files.size() ? files[n - 1].path : QString();
+    return inRange && n >= 1 && n <= files.size() ? files[n - 1].path : QString();
 }
 
 } // namespace

@@ -424,6 +424,28 @@ void DocumentBuffer::forgetKept()
     m_keptFor = KeptFor::Nothing;
 }
 
+QByteArray DocumentBuffer::keptDocumentText(QString *label)
+{
+    if (!m_kept.document)
+        return QByteArray();
+    if (label)
+        *label = m_kept.label;
+    // Nothing may hear of the swap: a notification of a changed document would forget the
+    // one that is being read.
+    const QSignalBlocker quiet(this);
+    void *shown = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, shown);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, m_kept.document);
+    QByteArray text;
+    try {
+        text = wholeText();
+    } catch (const std::bad_alloc &) {
+    }
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, shown);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, shown);
+    return text;
+}
+
 bool DocumentBuffer::isUndoAvailable() const
 {
     return m_keptFor == KeptFor::Undo || QsciScintilla::isUndoAvailable();

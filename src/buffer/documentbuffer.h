@@ -65,6 +65,13 @@ public:
     bool setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
                                      const QString &label);
 
+    // The document a replacement put aside, which Undo or Redo would show again: whether
+    // there is one, and a copy of its bytes with its label. The copy briefly shows that
+    // document in the view and then the present one again, with its caret at the start:
+    // for keeping the text as the editor ends.
+    bool hasKeptDocument() const { return m_kept.document != nullptr; }
+    QByteArray keptDocumentText(QString *label);
+
     // Undo and Redo reach back to a replaced document as well. These hide the component's
     // own availability tests, which know only the text's edits.
     bool isUndoAvailable() const;

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the unsaved text when the editor is ended from outside: on SIGTERM, SIGHUP and
 // SIGINT, and when the connection to the display breaks, a text that differs from the file
-// it came from goes to a new file in the recovery folder, its path is printed on standard
-// error, and the program ends. `tapestrel --recover` lists such files.
+// it came from goes to a new file in the recovery folder (and so does a replaced document
+// that Undo would bring back), its path is printed on standard error, and the program ends.
+// `tapestrel --recover` lists such files.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DocumentBuffer;
 class DocumentFiles;
@@ -20,12 +22,14 @@ public:
     ~EmergencySave() override;
 
     // Writes the text to a new recovery file when it differs from the file the caption
-    // names (any text at all when it names none). The file's path; empty when there was
-    // nothing to keep or it could not be kept (then failed is set).
-    QString keep(bool *failed = nullptr) const;
+    // names (any text at all when it names none), and so too the document a New or Open
+    // replaced while Undo can still bring it back. Each place is tried in turn. The files'
+    // paths; empty when there was nothing to keep; failed is set when a text could not be
+    // kept anywhere.
+    QStringList keep(bool *failed = nullptr) const;
 
     // What the program prints on standard error as it ends for the reason given.
-    static QString endMessage(const QString &reason, const QString &kept, bool failed);
+    static QString endMessage(const QString &reason, const QStringList &kept, bool failed);
 
 private:
     void signalled();
