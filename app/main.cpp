@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/documentfiles.h"
+#include "document/documentjournal.h"
 #include "document/emergencysave.h"
 #include "fileio/recoveryfolder.h"
 #include "main/commandline.h"
@@ -106,6 +107,9 @@ int main(int argc, char *argv[])
     MainWindow window(platform);
     // SIGTERM, SIGHUP, SIGINT and a lost display keep the unsaved text before the end.
     EmergencySave emergency(window.text1(), window.files());
+    // Whatever ends it, SIGKILL included, the unsaved changes are journalled.
+    DocumentJournal journal(window.text1(), window.files());
+    emergency.setJournal(&journal);
     window.show();
     // Opened once the window is up, as if File > Open had been given the path.
     if (!file.isEmpty())

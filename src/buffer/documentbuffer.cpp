@@ -125,8 +125,6 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     // The empty document the text box starts with is coloured like any small one.
     m_colouring = new HtmlColouring(this);
     applyColouring(0);
-    // Change notifications feed only the accessible text interface; without a listener
-    // they would cost time on every edit.
     m_accessibility->setActive(m_accessibleText);
     applyModificationEvents();
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &DocumentBuffer::colourLongLines);
@@ -178,8 +176,11 @@ void DocumentBuffer::accessibilityActiveChanged(bool active)
 
 void DocumentBuffer::applyModificationEvents()
 {
-    SendScintilla(SCI_SETMODEVENTMASK,
-                  m_accessibleText ? TextAccessibility::modificationMask() : 0UL);
+    // The notifications before each insertion and deletion feed the accessible text
+    // interface and the journal of unsaved changes, which needs them always. Only those
+    // before a change: after one, the component's own accessible code would count every
+    // character from the start of the document.
+    SendScintilla(SCI_SETMODEVENTMASK, TextAccessibility::modificationMask());
 }
 
 QByteArray DocumentBuffer::selectedBytes() const
@@ -278,18 +279,26 @@ qint64 DocumentBuffer::maximumLength()
 
 LoadStatus DocumentBuffer::load(fileio::ReadableFile &file, qint64 limit)
 {
-    return takeLoaded(DocumentLoader::load(*this, file, limit));
+    return announceReplaced(takeLoaded(DocumentLoader::load(*this, file, limit)), false);
 }
 
 LoadStatus DocumentBuffer::load(QByteArrayView bytes, qint64 limit)
 {
-    return takeLoaded(DocumentLoader::load(*this, bytes, limit));
+    return announceReplaced(takeLoaded(DocumentLoader::load(*this, bytes, limit)), false);
+}
+
+LoadStatus DocumentBuffer::announceReplaced(LoadStatus status, bool previousKept)
+{
+    if (status == LoadStatus::Loaded)
+        emit documentReplaced(previousKept);
+    return status;
 }
 
 LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
 {
     if (result.status != LoadStatus::Loaded)
         return result.status;
+    emit documentAboutToBeReplaced();
     forgetKept();
     m_accessibility->documentAboutToBeReplaced();
     // The view takes its own reference; the loader's goes, so the old document and, later,
@@ -357,15 +366,19 @@ void DocumentBuffer::colourDocument(qint64 documentSize)
 LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
                                                const QString &previousLabel, const QString &label)
 {
-    return takeLoadedKeepingPrevious(DocumentLoader::load(*this, file, maximumLength()),
-                                     previousLabel, label);
+    return announceReplaced(
+        takeLoadedKeepingPrevious(DocumentLoader::load(*this, file, maximumLength()), previousLabel,
+                                  label),
+        true);
 }
 
 bool DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
                                                  const QString &label)
 {
-    return takeLoadedKeepingPrevious(DocumentLoader::load(*this, bytes, maximumLength()),
-                                     previousLabel, label) == LoadStatus::Loaded;
+    return announceReplaced(
+               takeLoadedKeepingPrevious(DocumentLoader::load(*this, bytes, maximumLength()),
+                                         previousLabel, label),
+               true) == LoadStatus::Loaded;
 }
 
 LoadStatus DocumentBuffer::takeLoadedKeepingPrevious(DocumentLoader::Result &&result,
@@ -418,10 +431,13 @@ void DocumentBuffer::showKept()
 
 void DocumentBuffer::forgetKept()
 {
-    if (m_kept.document)
+    const bool had = m_kept.document != nullptr;
+    if (had)
         SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_kept.document);
     m_kept = Kept();
     m_keptFor = KeptFor::Nothing;
+    if (had)
+        emit keptDocumentForgotten();
 }
 
 QByteArray DocumentBuffer::keptDocumentText(QString *label)

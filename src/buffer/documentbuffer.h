@@ -112,6 +112,12 @@ signals:
     void memoryRanOut();
     // Undo or Redo brought back a whole document that another had replaced.
     void documentRestored(const QString &label);
+    // A whole-document replacement begins, and has ended with the new document on show;
+    // previousKept says whether the one it replaced was put aside for Undo.
+    void documentAboutToBeReplaced();
+    void documentReplaced(bool previousKept);
+    // The document put aside for Undo or Redo is gone for good.
+    void keptDocumentForgotten();
 
 protected:
     bool event(QEvent *e) override;
@@ -141,6 +147,7 @@ private:
     bool m_memoryReportPending = false;
     // Shows a document that the loader built, in place of the present one, which is freed.
     LoadStatus takeLoaded(DocumentLoader::Result &&loaded);
+    LoadStatus announceReplaced(LoadStatus status, bool previousKept);
     LoadStatus takeLoadedKeepingPrevious(DocumentLoader::Result &&loaded,
                                          const QString &previousLabel, const QString &label);
     void applyFont();

@@ -36,6 +36,7 @@ void DocumentFiles::setCurrentFile(const QString &name)
     QString title = captionFor(name);
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     m_window->setWindowTitle(title);
+    emit currentFileChanged(name);
 }
 
 void DocumentFiles::focusBuffer()

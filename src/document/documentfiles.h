@@ -45,6 +45,10 @@ public:
     // Asks "Are you sure you want to exit?"; true when the answer is not No.
     bool confirmExit();
 
+signals:
+    // The caption names another document (after New, Open, Close, or Undo of one of them).
+    void currentFileChanged(const QString &name);
+
 private:
     void focusBuffer();
     // A question with Yes and No; false only for the answer No.

@@ -3,6 +3,7 @@
 
 #include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
+#include "document/documentjournal.h"
 #include "fileio/fileio.h"
 #include "fileio/recoveryfolder.h"
 
@@ -126,6 +127,10 @@ void EmergencySave::keepAndReport(const QString &reason) const
 {
     bool failed = false;
     const QStringList kept = keep(&failed);
+    // The kept texts say all the journals would; where one could not be kept, its journal
+    // is all there is.
+    if (!failed && m_journal)
+        m_journal->discardAll();
     const QString text = endMessage(reason, kept, failed);
     if (!text.isEmpty()) {
         std::fputs(text.toLocal8Bit().constData(), stderr);

@@ -12,6 +12,7 @@
 
 class DocumentBuffer;
 class DocumentFiles;
+class DocumentJournal;
 class QSocketNotifier;
 
 class EmergencySave : public QObject {
@@ -28,6 +29,9 @@ public:
     // kept anywhere.
     QStringList keep(bool *failed = nullptr) const;
 
+    // The journals this one takes away once the texts are kept.
+    void setJournal(DocumentJournal *journal) { m_journal = journal; }
+
     // What the program prints on standard error as it ends for the reason given.
     static QString endMessage(const QString &reason, const QStringList &kept, bool failed);
 
@@ -41,4 +45,5 @@ private:
     DocumentBuffer *m_buffer;
     DocumentFiles *m_files;
     QSocketNotifier *m_notifier = nullptr;
+    DocumentJournal *m_journal = nullptr;
 };
