@@ -257,6 +257,13 @@ QByteArrayView DocumentBuffer::textView() const
     return QByteArrayView(data, size);
 }
 
+QByteArrayView DocumentBuffer::rangeView(qint64 start, qint64 length) const
+{
+    const char *range = reinterpret_cast<const char *>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(length)));
+    return QByteArrayView(range, length);
+}
+
 qint64 DocumentBuffer::length() const
 {
     return SendScintilla(SCI_GETLENGTH);

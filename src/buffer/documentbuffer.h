@@ -44,8 +44,12 @@ public:
 
     // The whole document, byte for byte.
     QByteArray wholeText() const;
-    // The same without a copy; valid until the document next changes.
+    // The same without a copy; valid until the document next changes. It closes the
+    // component's gap, which costs a move of the text after the last change.
     QByteArrayView textView() const;
+    // A range of the document without a copy, valid until the document next changes;
+    // cheap when the last change was at its end.
+    QByteArrayView rangeView(qint64 start, qint64 length) const;
     qint64 length() const;
     // Replaces the whole document with the content of file, read to its end, or with
     // bytes; the undo history starts afresh. On any outcome but Loaded the document, its

@@ -187,10 +187,11 @@ void DocumentJournal::takePendingInsertion()
         return;
     const Pending p = std::exchange(m_pending, Pending());
     m_pendingTimer.stop();
-    const QByteArrayView text = m_buffer->textView();
-    if (p.position + p.length > text.size())
+    if (p.position + p.length > m_buffer->length())
         return;
-    record(p.position, 0, text.sliced(p.position, p.length));
+    // The gap of the component's buffer stands right after the insertion: reading it moves
+    // nothing.
+    record(p.position, 0, m_buffer->rangeView(p.position, p.length));
 }
 
 void DocumentJournal::record(qint64 position, qint64 deleted, QByteArrayView inserted)

@@ -325,10 +325,12 @@ void JournalWriter::start(const QString &path, int fd, const journal::Header &he
 void JournalWriter::append(QByteArray record)
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_queue.empty() && m_queue.back().kind == Kind::Records)
+    if (!m_queue.empty() && m_queue.back().kind == Kind::Records) {
         m_queue.back().bytes.append(record);
-    else
-        m_queue.push_back({Kind::Records, std::move(record), {}});
+        // The writer takes these at the end of the batch it is gathering.
+        return;
+    }
+    m_queue.push_back({Kind::Records, std::move(record), {}});
     m_wake.notify_one();
 }
 
