@@ -2,6 +2,7 @@
 #include "document/documentfiles.h"
 #include "document/documentjournal.h"
 #include "document/emergencysave.h"
+#include "document/recoveryoffer.h"
 #include "fileio/recoveryfolder.h"
 #include "main/commandline.h"
 #include "main/mainwindow.h"
@@ -110,9 +111,23 @@ int main(int argc, char *argv[])
     // Whatever ends it, SIGKILL included, the unsaved changes are journalled.
     DocumentJournal journal(window.text1(), window.files());
     emergency.setJournal(&journal);
+    // What an earlier run left behind is offered back.
+    RecoveryOffer offer(&window, window.text1(), window.files(), &journal, platform);
+    window.files()->setBeforeRead(
+        [&offer](const QString &path) { return offer.offerBeforeOpening(path); });
     window.show();
-    // Opened once the window is up, as if File > Open had been given the path.
-    if (!file.isEmpty())
-        QTimer::singleShot(0, &window, [&window, &file] { window.files()->openPath(file); });
+    const bool recovering = request.action == commandline::Action::Recover;
+    // Opened once the window is up, as if File > Open had been given the path; a journal
+    // chosen with --recover is rebuilt.
+    QTimer::singleShot(0, &window, [&window, &offer, &file, recovering] {
+        if (recovering && file.contains(QLatin1String(".journal."))) {
+            offer.showJournal(file);
+            return;
+        }
+        if (!recovering)
+            offer.offerAtStart(file);
+        if (!file.isEmpty())
+            window.files()->openPath(file);
+    });
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
 #include "document/documentjournal.h"
+#include "document/recoveryoffer.h"
 #include "fileio/journal.h"
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +39,53 @@ enum class Start { NewDocument, OpenedUtf8, OpenedSingleByte, UntitledWithText }
 
 // What is done to a whole journal file before it is rebuilt.
 enum class Harm { CutInLastRecord, CutAfterHeader, FlippedByteInEarlierRecord, FileChanged };
+
+// What an earlier run left in the state folder when the editor starts.
+enum class Left {
+    JournalOfFile,      // a whole journal of an opened file
+    JournalOfNew,       // a journal of a new document, its last record cut short
+    KeptText,           // a text kept on SIGTERM
+    DamagedJournal,     // a record in the middle damaged
+    JournalOfOldFile,   // the file changed on the disk since
+    LiveEditorsJournal, // the journal of an editor that still runs
+};
+
+// A process id that no process has: one that has ended.
+qint64 endedProcess()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), QStringList());
+    p.waitForFinished();
+    return p.processId();
+}
+
+QByteArray digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// A journal in the state folder's recovery folder as a run of pid would have left it.
+QString leaveJournal(const QString &file, const QByteArray &fileBytes, qint64 pid,
+                     const QList<QByteArray> &records)
+{
+    fileio::journal::Header h;
+    fileio::journal::setOwner(h);
+    h.pid = pid;
+    if (!file.isEmpty()) {
+        h.path = QFile::encodeName(file);
+        h.size = fileBytes.size();
+        h.sha256 = digest(fileBytes);
+        h.baseIsFile = true;
+    }
+    int fd = -1;
+    const QString path = fileio::createRecoveryFile(file, QStringLiteral("journal"), fd);
+    ::close(fd);
+    QByteArray bytes = QByteArray(fileio::journal::magic) + fileio::journal::headerRecord(h);
+    for (const QByteArray &r : records)
+        bytes += r;
+    fixtures::writeFile(path, bytes);
+    return path;
+}
 
 QStringList journals()
 {
@@ -63,6 +112,11 @@ private slots:
     void goesWhenTheTextIsTheFileAgain();
     void replacedDocumentKeepsItsJournalWhileUndoCanReachIt();
     void secondEditorDoesNotTakeALiveJournal();
+    void startOffersWhatAnEarlierRunLeft_data();
+    void startOffersWhatAnEarlierRunLeft();
+    void openOffersTheNewerJournalOfTheFile_data();
+    void openOffersTheNewerJournalOfTheFile();
+    void pruningSparesLiveAndRecentFiles();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -293,6 +347,195 @@ void JournalTest::secondEditorDoesNotTakeALiveJournal()
     header.pid = ::getpid();
     header.bootId = "another boot";
     QVERIFY(!fileio::journal::ownerIsAlive(header));
+}
+
+void JournalTest::startOffersWhatAnEarlierRunLeft_data()
+{
+    QTest::addColumn<Left>("left");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("journal of a file, Yes") << Left::JournalOfFile << true;
+    QTest::newRow("journal of a file, No") << Left::JournalOfFile << false;
+    QTest::newRow("journal of a new document cut short, Yes") << Left::JournalOfNew << true;
+    QTest::newRow("kept text, Yes") << Left::KeptText << true;
+    QTest::newRow("kept text, No") << Left::KeptText << false;
+    QTest::newRow("damaged journal, Yes") << Left::DamagedJournal << true;
+    QTest::newRow("journal of a file changed since, Yes") << Left::JournalOfOldFile << true;
+    QTest::newRow("journal of an editor still running") << Left::LiveEditorsJournal << true;
+}
+
+void JournalTest::startOffersWhatAnEarlierRunLeft()
+{
+    QFETCH(Left, left);
+    QFETCH(bool, yes);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, validUtf8));
+    const QList<QByteArray> edits{
+        fileio::journal::editRecord(0, 3, "<H1>"),
+        fileio::journal::editRecord(validUtf8.size() + 1, 0, QByteArray("\0x\r", 3))};
+    const QByteArray edited = "<H1>" + validUtf8.mid(3) + QByteArray("\0x\r", 3);
+    QProcess running;
+    QString leftPath;
+    QString question;
+    QByteArray shown;
+    QString caption = DocumentFiles::untitled();
+    QString report;
+    switch (left) {
+    case Left::JournalOfFile:
+        leftPath = leaveJournal(page, validUtf8, endedProcess(), edits);
+        question = QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
+                                  "Open them?")
+                       .arg(page);
+        shown = edited;
+        caption = page;
+        break;
+    case Left::JournalOfNew: {
+        QByteArray cut = fileio::journal::editRecord(4, 0, "lost");
+        cut.chop(3);
+        leftPath = leaveJournal(QString(), QByteArray(), endedProcess(),
+                                {fileio::journal::editRecord(0, 0, mixedBytes), cut});
+        question = QStringLiteral("An unsaved new document was kept when the editor last "
+                                  "ended. Open it?");
+        shown = mixedBytes;
+        break;
+    }
+    case Left::KeptText:
+        leftPath = fileio::keepInRecoveryFolder(page, QStringLiteral("unsaved"), mixedBytes);
+        question = QStringLiteral("An unsaved text was kept in %1 when the editor last ended. "
+                                  "Open it?")
+                       .arg(leftPath);
+        shown = mixedBytes;
+        caption = leftPath;
+        break;
+    case Left::DamagedJournal: {
+        QList<QByteArray> damaged = edits;
+        damaged[1][8] = char(damaged[1][8] ^ 1);
+        leftPath = leaveJournal(page, validUtf8, endedProcess(), damaged);
+        question = QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
+                                  "Open them?")
+                       .arg(page);
+        shown = "<H1>" + validUtf8.mid(3);
+        report = QStringLiteral("The journal %1 is damaged. The text up to the damage is opened "
+                                "as a text of its own.")
+                     .arg(leftPath);
+        break;
+    }
+    case Left::JournalOfOldFile:
+        leftPath = leaveJournal(page, validUtf8, endedProcess(), edits);
+        QVERIFY(writeFile(page, validUtf8 + "changed"));
+        question = QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
+                                  "Open them?")
+                       .arg(page);
+        report = QStringLiteral("The unsaved changes in %1 were made to %2 as it was before it "
+                                "changed on the disk; they cannot be applied to it now.")
+                     .arg(leftPath, page);
+        break;
+    case Left::LiveEditorsJournal:
+        running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        leftPath = leaveJournal(page, validUtf8, running.processId(), edits);
+        break;
+    }
+    if (!yes)
+        shown.clear();
+    if (!yes)
+        caption = DocumentFiles::untitled();
+
+    RecoveryOffer offer(&e.window, &e.text(), e.window.files(), m_journal.get(), e.platform);
+    e.platform.answers.enqueue(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    offer.offerAtStart();
+    QStringList texts;
+    for (const MessageRequest &m : e.platform.messages)
+        texts << m.text;
+    QStringList expected;
+    if (!question.isEmpty())
+        expected << question;
+    if (yes && !report.isEmpty())
+        expected << report;
+    QCOMPARE(texts, expected);
+    if (left == Left::DamagedJournal) {
+        // Beside the journal, never as the file: a text of its own.
+        QVERIFY2(e.caption().contains(QLatin1String("page.htm.damaged.")), qPrintable(e.caption()));
+    } else {
+        QCOMPARE(e.caption(), DocumentFiles::captionFor(caption));
+    }
+    QVERIFY(e.text().wholeText() == shown);
+
+    const bool rebuiltIt = yes && (left == Left::JournalOfFile || left == Left::JournalOfNew);
+    // Taken over: the old journal goes, this run journals the text from its own whole copy.
+    QCOMPARE(QFileInfo::exists(leftPath), !rebuiltIt);
+    if (rebuiltIt) {
+        QCOMPARE(journals(), QStringList{m_journal->shownJournal()});
+        QVERIFY(fileio::journal::rebuild(m_journal->shownJournal()).text == shown);
+    }
+    // Asked once: the next start asks nothing about the same texts.
+    e.platform.messages.clear();
+    offer.offerAtStart();
+    QCOMPARE(e.platform.messages.size(), 0);
+    if (running.state() == QProcess::Running) {
+        running.kill();
+        running.waitForFinished();
+        // Once that editor is gone, its journal is offered.
+        e.platform.answers.enqueue(MessageAnswer::No);
+        offer.offerAtStart();
+        QCOMPARE(e.platform.messages.size(), 1);
+    }
+}
+
+void JournalTest::openOffersTheNewerJournalOfTheFile_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes: the journal's text") << true;
+    QTest::newRow("No: the file's own") << false;
+}
+
+void JournalTest::openOffersTheNewerJournalOfTheFile()
+{
+    QFETCH(bool, yes);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, validUtf8));
+    QFile f(page);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                          QFileDevice::FileModificationTime));
+    f.close();
+    const QString left = leaveJournal(page, validUtf8, endedProcess(),
+                                      {fileio::journal::editRecord(0, 0, "typed ")});
+    RecoveryOffer offer(&e.window, &e.text(), e.window.files(), m_journal.get(), e.platform);
+    e.window.files()->setBeforeRead(
+        [&offer](const QString &p) { return offer.offerBeforeOpening(p); });
+    e.platform.answers.enqueue(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    e.open(page);
+    QCOMPARE(e.platform.messages.size(), 1);
+    QCOMPARE(e.platform.messages.first().text,
+             QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. Open "
+                            "them instead of the file as it is on the disk?")
+                 .arg(page));
+    QCOMPARE(e.caption(), DocumentFiles::captionFor(page));
+    QVERIFY(e.text().wholeText() == (yes ? "typed " + validUtf8 : validUtf8));
+    QCOMPARE(QFileInfo::exists(left), !yes);
+}
+
+void JournalTest::pruningSparesLiveAndRecentFiles()
+{
+    const QString old = fileio::keepInRecoveryFolder(QStringLiteral("/site/old.htm"),
+                                                     QStringLiteral("unsaved"), "old");
+    const QString recent = fileio::keepInRecoveryFolder(QStringLiteral("/site/new.htm"),
+                                                        QStringLiteral("unsaved"), "new");
+    const QString deadJournal = leaveJournal(QString(), QByteArray(), endedProcess(), {});
+    const QString liveJournal = leaveJournal(QString(), QByteArray(), ::getpid(), {});
+    const QDateTime monthAgo = QDateTime::currentDateTime().addDays(-31);
+    for (const QString &p : {old, deadJournal, liveJournal}) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(monthAgo, QFileDevice::FileModificationTime));
+    }
+    RecoveryOffer::prune();
+    QCOMPARE(QFileInfo::exists(old), false);
+    QCOMPARE(QFileInfo::exists(deadJournal), false);
+    QCOMPARE(QFileInfo::exists(recent), true);
+    QCOMPARE(QFileInfo::exists(liveJournal), true);
 }
 
 QTEST_MAIN(JournalTest)

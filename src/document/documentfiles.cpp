@@ -113,6 +113,10 @@ void DocumentFiles::readPath(const QString &path)
     // same path counts as another file.
     if (captionFor(path) == captionFor(m_currentFile))
         return;
+    if (m_beforeRead && m_beforeRead(path)) {
+        focusBuffer();
+        return;
+    }
 
     fileio::ReadableFile file(path);
     switch (file.status()) {

@@ -101,6 +101,20 @@ void DocumentJournal::discardAll()
     }
 }
 
+void DocumentJournal::journalWholeText()
+{
+    takePendingInsertion();
+    Journal &j = m_shown;
+    if (j.identityPending)
+        setIdentity(m_files->currentFileName());
+    j.header.baseIsFile = false;
+    j.savepointIsBase = false;
+    if (!j.writer)
+        begin();
+    if (j.writer)
+        compact();
+}
+
 void DocumentJournal::setIdentity(const QString &name, qint64 length)
 {
     // Only a document just put on show takes the name; one brought back by Undo has its own.

@@ -31,6 +31,9 @@ public:
     void flush();
     // Takes every journal away, at once: the texts are kept elsewhere.
     void discardAll();
+    // Journals the whole text on show at once, as not being its file's: for a text brought
+    // back from an earlier journal.
+    void journalWholeText();
 
 private:
     struct Journal {

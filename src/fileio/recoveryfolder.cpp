@@ -178,7 +178,12 @@ QList<RecoveryFile> recoveryFiles(bool journals)
         const QFileInfoList entries =
             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
         for (const QFileInfo &info : entries) {
-            if (!journals && info.fileName().contains(QLatin1String(".journal")))
+            // The folder's own notes, and a journal being written afresh, are no texts.
+            const QString name = info.fileName();
+            if (name.startsWith(QLatin1Char('.')) ||
+                (name.contains(QLatin1String(".journal.")) && name.endsWith(QLatin1String(".new"))))
+                continue;
+            if (!journals && name.contains(QLatin1String(".journal.")))
                 continue;
             out.append({info.absoluteFilePath(), info.lastModified(), info.size()});
         }
