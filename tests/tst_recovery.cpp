@@ -6,6 +6,7 @@
 #include "buffer/documentbuffer.h"
 #include "document/emergencysave.h"
 #include "fileio/fileio.h"
+#include "fileio/journal.h"
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
 #include "main/commandline.h"
@@ -13,9 +14,11 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -82,6 +85,8 @@ private slots:
     void recoverOptionIsRead();
     void recoverListsNewestFirst();
     void recoverOpensTheChosenText();
+    void killedWhileTypingLosesAtMostTheLastSecond_data();
+    void killedWhileTypingLosesAtMostTheLastSecond();
 
 private:
     // Runs the current test case again in a child with the extra environment; its
@@ -526,6 +531,146 @@ void RecoveryTest::recoverOpensTheChosenText()
     QVERIFY2(!found.isEmpty(), qPrintable(caption));
     // Its text is that file's: ending it keeps nothing new.
     QCOMPARE(recoveryEntries(), QStringList{QFileInfo(file).fileName()});
+}
+
+namespace {
+
+// Runs xdotool on the display; its output, trimmed.
+QString xdotool(const QProcessEnvironment &env, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(60000))
+        p.kill();
+    p.waitForFinished();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Waits until the process shows a window whose name matches; its id.
+QString waitForWindow(const QProcessEnvironment &env, const QProcess &program,
+                      const QString &pattern)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        const QString found =
+            xdotool(env, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(program.processId()),
+                          QStringLiteral("--name"), pattern})
+                .section(QLatin1Char('\n'), 0, 0);
+        if (!found.isEmpty())
+            return found;
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+} // namespace
+
+void RecoveryTest::killedWhileTypingLosesAtMostTheLastSecond_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("new document") << false;
+    QTest::newRow("opened file") << true;
+}
+
+// The real program on the test display: keys typed as the window system delivers them, a
+// SIGKILL at a random moment while they come, and a new start that offers the text back.
+// What was typed up to a second before the kill is all there, byte for byte, and nothing
+// that was not typed.
+void RecoveryTest::killedWhileTypingLosesAtMostTheLastSecond()
+{
+    QFETCH(bool, opened);
+    if (isChild())
+        QSKIP("runs the program itself");
+    const QByteArray display = qgetenv("TAPESTREL_TEST_DISPLAY");
+    if (display.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs the X display and xdotool that the test script provides");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+    const QString page = path(QStringLiteral("page.htm"));
+    const QByteArray original("<HTML>\r\n</HTML>\r\n");
+    QVERIFY(writeFile(page, original));
+    const QString name = opened ? page : QStringLiteral("Untitled");
+    const QString caption =
+        QRegularExpression::escape(QStringLiteral("HTML Tapestrel 2.0 - ") + name);
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TAPESTREL_BINARY), opened ? QStringList{page} : QStringList());
+    QVERIFY(program.waitForStarted());
+    const QString window =
+        waitForWindow(env, program, QLatin1Char('^') + caption + QLatin1Char('$'));
+    QVERIFY2(!window.isEmpty(), "the editor did not show its window");
+    xdotool(env, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    // Ctrl+End: typing goes after the file's own text.
+    xdotool(env, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                  QStringLiteral("ctrl+End")});
+
+    // Killed between one and a half and four seconds into the typing.
+    const int killAfter = 1500 + int(QRandomGenerator::global()->bounded(2500));
+    QElapsedTimer clock;
+    clock.start();
+    QProcess killer;
+    killer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("sleep %1; kill -KILL %2")
+                                            .arg(killAfter / 1000.0, 0, 'f', 3)
+                                            .arg(program.processId())});
+    QVERIFY(killer.waitForStarted());
+    QByteArray typed;
+    QByteArray sureToBeIn;
+    const QByteArray words[] = {"<P>", "word ", "Tapestrel ", "<B>bold</B> ", "x"};
+    for (int i = 0; program.state() == QProcess::Running && clock.elapsed() < 60000; ++i) {
+        const QByteArray chunk = words[i % 5];
+        xdotool(env, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                      QString::fromLatin1(chunk)});
+        if (program.state() != QProcess::Running)
+            break;
+        typed += chunk;
+        // Delivered a second or more before the kill, at the latest.
+        if (clock.elapsed() <= killAfter - 1000)
+            sureToBeIn = typed;
+        QCoreApplication::processEvents();
+    }
+    killer.waitForFinished(60000);
+    program.waitForFinished(60000);
+    QCOMPARE(killer.exitCode(), 0);
+    QCOMPARE(program.state(), QProcess::NotRunning);
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(!sureToBeIn.isEmpty(), "nothing was typed a second before the kill");
+
+    // The new start asks once; Enter answers Yes.
+    program.start(QStringLiteral(TAPESTREL_BINARY), QStringList());
+    QVERIFY(program.waitForStarted());
+    const QString box = waitForWindow(env, program, QStringLiteral("^Tapestrel$"));
+    QVERIFY2(!box.isEmpty(), "the new start asked nothing");
+    xdotool(env, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+    xdotool(env,
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+    QVERIFY2(!waitForWindow(env, program, QLatin1Char('^') + caption + QLatin1Char('$')).isEmpty(),
+             "the text was not shown with the caption of its file");
+    // Ended by SIGTERM, it keeps the text it shows: what the offer brought back.
+    program.terminate();
+    program.waitForFinished(60000);
+    QCOMPARE(program.state(), QProcess::NotRunning);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    const QRegularExpressionMatch kept =
+        QRegularExpression(QStringLiteral("the unsaved text is kept in (\\S+)\n")).match(errors);
+    QVERIFY2(kept.hasMatch(), qPrintable(errors));
+    const QByteArray shown = readFile(kept.captured(1));
+    const QByteArray base = opened ? original : QByteArray();
+    QVERIFY2(shown.startsWith(base + sureToBeIn) && (base + typed).startsWith(shown),
+             qPrintable(QStringLiteral("typed %1 bytes, %2 a second before the kill; %3 came "
+                                       "back")
+                            .arg(typed.size())
+                            .arg(sureToBeIn.size())
+                            .arg(shown.size() - base.size())));
+    qInfo("typed %lld bytes, killed after %d ms; %lld came back, %lld were sure to",
+          qint64(typed.size()), killAfter, qint64(shown.size() - base.size()),
+          qint64(sureToBeIn.size()));
 }
 
 QTEST_MAIN(RecoveryTest)
