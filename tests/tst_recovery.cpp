@@ -667,7 +667,9 @@ void RecoveryTest::killedWhileTypingLosesAtMostTheLastSecond()
                                        "back")
                             .arg(typed.size())
                             .arg(sureToBeIn.size())
-                            .arg(shown.size() - base.size())));
+                            .arg(shown.size() - base.size()) +
+                        QStringLiteral("\ntyped: ") + QString::fromLatin1(typed) +
+                        QStringLiteral("\nback:  ") + QString::fromLatin1(shown.mid(base.size()))));
     qInfo("typed %lld bytes, killed after %d ms; %lld came back, %lld were sure to",
           qint64(typed.size()), killAfter, qint64(shown.size() - base.size()),
           qint64(sureToBeIn.size()));
