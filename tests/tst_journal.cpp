@@ -112,6 +112,8 @@ private slots:
     void goesWhenTheTextIsTheFileAgain();
     void replacedDocumentKeepsItsJournalWhileUndoCanReachIt();
     void secondEditorDoesNotTakeALiveJournal();
+    void unusablePlacesAreSkipped_data();
+    void unusablePlacesAreSkipped();
     void startOffersWhatAnEarlierRunLeft_data();
     void startOffersWhatAnEarlierRunLeft();
     void openOffersTheNewerJournalOfTheFile_data();
@@ -347,6 +349,35 @@ void JournalTest::secondEditorDoesNotTakeALiveJournal()
     header.pid = ::getpid();
     header.bootId = "another boot";
     QVERIFY(!fileio::journal::ownerIsAlive(header));
+}
+
+void JournalTest::unusablePlacesAreSkipped_data()
+{
+    QTest::addColumn<bool>("cacheUsable");
+    QTest::newRow("state folder unusable: the cache folder") << true;
+    QTest::newRow("neither usable: no journal, the editing goes on") << false;
+}
+
+// A home where the folders cannot be made (here a file stands where each should be, as
+// good as a read-only home for root, whom permission bits do not stop).
+void JournalTest::unusablePlacesAreSkipped()
+{
+    QFETCH(bool, cacheUsable);
+    QVERIFY(writeFile(path(QStringLiteral("state")), "not a folder"));
+    if (!cacheUsable)
+        QVERIFY(writeFile(path(QStringLiteral("cache")), "not a folder"));
+    fixtures::ScriptedEditor &e = editor();
+    e.edit("typed");
+    e.edit(" on");
+    m_journal->flush();
+    QCOMPARE(e.text().wholeText(), QByteArray("typed on"));
+    const QString journal = m_journal->shownJournal();
+    if (!cacheUsable) {
+        QCOMPARE(journal, QString());
+        return;
+    }
+    QCOMPARE(QFileInfo(journal).absolutePath(), path(QStringLiteral("cache/tapestrel/recovery")));
+    QVERIFY(fileio::journal::rebuild(journal).text == "typed on");
 }
 
 void JournalTest::startOffersWhatAnEarlierRunLeft_data()

@@ -60,9 +60,11 @@ QList<RecoveryOffer::Found> RecoveryOffer::unoffered()
         if (offered.value(folder).contains(info.fileName()))
             continue;
         Found found{f.path, isJournalName(f.path), {}, f.modified};
-        // Another editor's journal while it runs is that editor's business.
-        if (found.journal && fileio::journal::readHeader(f.path, found.header) &&
-            fileio::journal::ownerIsAlive(found.header))
+        // Another editor's journal while it runs is that editor's business; one without a
+        // whole header (its editor ended while reading the file for its digest) holds
+        // nothing to rebuild.
+        if (found.journal && (!fileio::journal::readHeader(f.path, found.header) ||
+                              fileio::journal::ownerIsAlive(found.header)))
             continue;
         out.append(found);
     }
