@@ -641,6 +641,16 @@ void RecoveryTest::killedWhileTypingLosesAtMostTheLastSecond()
     QCOMPARE(program.state(), QProcess::NotRunning);
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
     QVERIFY2(!sureToBeIn.isEmpty(), "nothing was typed a second before the kill");
+    // What the journal left holds, to tell in a failure.
+    QString left;
+    for (const fileio::RecoveryFile &f : fileio::recoveryFiles()) {
+        const fileio::journal::Rebuilt r = fileio::journal::rebuild(f.path);
+        left += QStringLiteral("\n%1: %2 bytes, outcome %3, rebuilt %4 bytes")
+                    .arg(f.path)
+                    .arg(f.size)
+                    .arg(int(r.outcome))
+                    .arg(r.text.size());
+    }
 
     // The new start asks once; Enter answers Yes.
     program.start(QStringLiteral(TAPESTREL_BINARY), QStringList());
@@ -659,7 +669,13 @@ void RecoveryTest::killedWhileTypingLosesAtMostTheLastSecond()
     const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
     const QRegularExpressionMatch kept =
         QRegularExpression(QStringLiteral("the unsaved text is kept in (\\S+)\n")).match(errors);
-    QVERIFY2(kept.hasMatch(), qPrintable(errors));
+    QString after;
+    for (const fileio::RecoveryFile &f : fileio::recoveryFiles())
+        after += QStringLiteral("\n%1: %2 bytes").arg(f.path).arg(f.size);
+    QVERIFY2(kept.hasMatch(),
+             qPrintable(QStringLiteral("ended by signal %1\n").arg(program.exitCode()) + errors +
+                        QStringLiteral("\nbefore the new start:") + left +
+                        QStringLiteral("\nafter it:") + after));
     const QByteArray shown = readFile(kept.captured(1));
     const QByteArray base = opened ? original : QByteArray();
     QVERIFY2(shown.startsWith(base + sureToBeIn) && (base + typed).startsWith(shown),

@@ -299,7 +299,7 @@ Rebuilt rebuild(const QString &path)
 
 } // namespace journal
 
-JournalWriter::JournalWriter() : m_thread([this] { run(); }) {}
+JournalWriter::JournalWriter() : m_thread([this] { run(); }), m_syncer([this] { syncLoop(); }) {}
 
 JournalWriter::~JournalWriter()
 {
@@ -309,15 +309,24 @@ JournalWriter::~JournalWriter()
     }
     m_wake.notify_all();
     m_thread.join();
+    {
+        const std::lock_guard lock(m_syncMutex);
+        m_stopSync = true;
+    }
+    m_syncWake.notify_all();
+    m_syncer.join();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
 void JournalWriter::start(const QString &path, int fd, const journal::Header &header)
 {
+    {
+        const std::lock_guard fdLock(m_fdMutex);
+        m_fd = fd;
+    }
     const std::lock_guard lock(m_mutex);
     m_path = path;
-    m_fd = fd;
     m_queue.push_back({Kind::Start, QByteArray(), header});
     m_wake.notify_one();
 }
@@ -385,22 +394,11 @@ void JournalWriter::run()
 {
     using namespace std::chrono;
     std::unique_lock lock(m_mutex);
-    auto lastSync = steady_clock::now();
     for (;;) {
         if (m_queue.empty()) {
             m_done.notify_all();
             if (m_stop)
                 break;
-            if (m_unsynced) {
-                const auto due = lastSync + seconds(2);
-                if (m_wake.wait_until(lock, due, [this] { return !m_queue.empty() || m_stop; }))
-                    continue;
-                lock.unlock();
-                syncNow();
-                lock.lock();
-                lastSync = steady_clock::now();
-                continue;
-            }
             m_wake.wait(lock, [this] { return !m_queue.empty() || m_stop; });
             continue;
         }
@@ -414,20 +412,39 @@ void JournalWriter::run()
         lock.unlock();
         for (Op &op : work)
             perform(op);
-        if (m_unsynced && steady_clock::now() - lastSync >= seconds(2)) {
-            syncNow();
-            lastSync = steady_clock::now();
-        }
         lock.lock();
         m_busy = false;
     }
 }
 
+void JournalWriter::syncLoop()
+{
+    std::unique_lock lock(m_syncMutex);
+    while (!m_stopSync) {
+        m_syncWake.wait_for(lock, std::chrono::seconds(2), [this] { return m_stopSync; });
+        if (m_stopSync)
+            break;
+        lock.unlock();
+        syncNow();
+        lock.lock();
+    }
+}
+
 void JournalWriter::syncNow()
 {
-    if (m_fd >= 0 && m_unsynced)
+    if (!m_dirty.exchange(false))
+        return;
+    const std::lock_guard fdLock(m_fdMutex);
+    if (m_fd >= 0)
         ::fdatasync(m_fd);
-    m_unsynced = false;
+}
+
+void JournalWriter::replaceFd(int fd)
+{
+    const std::lock_guard fdLock(m_fdMutex);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
 }
 
 bool JournalWriter::writeOut(const QByteArray &bytes)
@@ -435,14 +452,13 @@ bool JournalWriter::writeOut(const QByteArray &bytes)
     if (m_fd < 0)
         return false;
     if (writeAll(m_fd, bytes.constData(), bytes.size())) {
-        m_unsynced = true;
+        m_dirty = true;
         return true;
     }
     // A full disk or a failing one: the journal is given up, so that a rebuilt text is never
     // one that silently misses later edits.
     ::unlink(QFile::encodeName(m_path).constData());
-    ::close(m_fd);
-    m_fd = -1;
+    replaceFd(-1);
     const std::lock_guard lock(m_mutex);
     m_failed = true;
     return false;
@@ -463,7 +479,8 @@ void JournalWriter::perform(Op &op)
                 return;
             }
         }
-        writeOut(QByteArray(journal::magic, sizeof journal::magic - 1) + journal::headerRecord(header));
+        writeOut(QByteArray(journal::magic, sizeof journal::magic - 1) +
+                 journal::headerRecord(header));
         return;
     }
     case Kind::Records: {
@@ -498,10 +515,7 @@ void JournalWriter::perform(Op &op)
             m_failed = true;
             return;
         }
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-        m_unsynced = false;
+        replaceFd(fd);
         const std::lock_guard lock(m_mutex);
         m_baseLost = false;
         return;
@@ -509,16 +523,13 @@ void JournalWriter::perform(Op &op)
     case Kind::Remove:
         if (!m_path.isEmpty())
             ::unlink(QFile::encodeName(m_path).constData());
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
+        replaceFd(-1);
         return;
     case Kind::Close:
+        m_dirty = true;
         syncNow();
-        if (op.bytes.isEmpty() && m_fd >= 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        if (op.bytes.isEmpty())
+            replaceFd(-1);
         return;
     }
 }

@@ -17,6 +17,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -83,8 +84,9 @@ QByteArray fileDigest(const QByteArray &path, qint64 &size, qint64 &mtimeNs);
 } // namespace journal
 
 // Writes one journal from a thread of its own: records handed to it go to the file in
-// batches within a fifth of a second, and are synced to the disk at most two seconds
-// after they were written. The file is made by start() and is owned by the writer.
+// batches within a fifth of a second. A second thread syncs the file to the disk every two
+// seconds when anything was written, so that a slow sync never holds the writing up. The
+// file is made by start() and is owned by the writer.
 class JournalWriter {
 public:
     JournalWriter();
@@ -120,9 +122,12 @@ private:
         journal::Header header;
     };
     void run();
+    void syncLoop();
     void perform(Op &op);
     bool writeOut(const QByteArray &bytes);
     void syncNow();
+    // Replaces the descriptor (or closes it, given -1) while no sync uses it.
+    void replaceFd(int fd);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -133,10 +138,15 @@ private:
     bool m_baseLost = false;
     bool m_failed = false;
     QString m_path;
-    // Touched by the writer thread only.
+    // Set under m_fdMutex; read by the writer thread, and by the sync thread under the mutex.
     int m_fd = -1;
-    bool m_unsynced = false;
+    std::mutex m_fdMutex;
+    std::atomic<bool> m_dirty{false};
+    std::mutex m_syncMutex;
+    std::condition_variable m_syncWake;
+    bool m_stopSync = false;
     std::thread m_thread;
+    std::thread m_syncer;
 };
 
 } // namespace fileio
