@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/documentfiles.h"
+#include "document/documentjournal.h"
 #include "document/emergencysave.h"
+#include "document/recoveryoffer.h"
 #include "fileio/filenames.h"
 #include "fileio/recoveryfolder.h"
 #include "main/commandline.h"
@@ -42,12 +44,13 @@ QString recoveryList()
 // The file `tapestrel --recover N` or `--recover PATH` opens; empty when there is none.
 QString recoveryChoice(const QString &choice)
 {
-    bool number = false;
-    const int n = choice.toInt(&number);
-    if (!number)
+    if (!commandline::isKeptTextNumber(choice))
         return choice;
+    // A number too large for any list is no kept text either.
+    bool inRange = false;
+    const qlonglong n = choice.toLongLong(&inRange);
     const QList<fileio::RecoveryFile> files = fileio::recoveryFiles();
-    return n >= 1 && n <= files.size() ? files[n - 1].path : QString();
+    return inRange && n >= 1 && n <= files.size() ? files[n - 1].path : QString();
 }
 
 // The working directory by its bytes, for a relative FILE; QDir::currentPath() would
@@ -118,9 +121,26 @@ int main(int argc, char *argv[])
     MainWindow window(platform);
     // SIGTERM, SIGHUP, SIGINT and a lost display keep the unsaved text before the end.
     EmergencySave emergency(window.text1(), window.files());
+    // Whatever ends it, SIGKILL included, the unsaved changes are journalled.
+    DocumentJournal journal(window.text1(), window.files());
+    emergency.setJournal(&journal);
+    // What an earlier run left behind is offered back.
+    RecoveryOffer offer(&window, window.text1(), window.files(), &journal, platform);
+    window.files()->setBeforeRead(
+        [&offer](const QString &path) { return offer.offerBeforeOpening(path); });
     window.show();
-    // Opened once the window is up, as if File > Open had been given the path.
-    if (!file.isEmpty())
-        QTimer::singleShot(0, &window, [&window, &file] { window.files()->openPath(file); });
+    const bool recovering = request.action == commandline::Action::Recover;
+    // Opened once the window is up, as if File > Open had been given the path; a journal
+    // chosen with --recover is rebuilt.
+    QTimer::singleShot(0, &window, [&window, &offer, &file, recovering] {
+        if (recovering && file.contains(QLatin1String(".journal."))) {
+            offer.showJournal(file);
+            return;
+        }
+        if (!recovering)
+            offer.offerAtStart(file);
+        if (!file.isEmpty())
+            window.files()->openPath(file);
+    });
     return app.exec();
 }

@@ -9,6 +9,7 @@
 # 10 MB document sends.
 # Usage: atspi_check.py PROGRAM WORKDIR (on a private session bus with the AT-SPI bus).
 import os
+import tempfile
 import random
 import subprocess
 import sys
@@ -27,8 +28,12 @@ def fail(message):
 
 
 def start(document):
+    # A state folder of its own for each start: the journal a killed run leaves behind
+    # would otherwise be offered back by the next start.
+    home = tempfile.mkdtemp(dir=workdir)
     env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_QPA_PLATFORM="xcb")
+               QT_QPA_PLATFORM="xcb", XDG_STATE_HOME=os.path.join(home, "state"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"))
     return subprocess.Popen([program, document], env=env)
 
 

@@ -13,3 +13,5 @@ add_dependencies(tst_recovery tapestrel)
 target_compile_definitions(tst_recovery PRIVATE TAPESTREL_BINARY="$<TARGET_FILE:tapestrel>")
 # Undo right after New, Open, a drop or Close brings the replaced document back.
 tapestrel_add_test(tst_discardundo tst_discardundo.cpp)
+# The journal of unsaved changes: its format, and the editor writing it.
+tapestrel_add_test(tst_journal tst_journal.cpp)

@@ -445,7 +445,9 @@ void BufferTest::accessibleTextOnlyWhenAssistiveTechnologyIsActive()
     QVERIFY(text);
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Hello,\r\nworld"));
     QAccessible::setActive(false);
-    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
+    // The journal of unsaved changes still hears of each change before it happens.
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK),
+             long(QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE));
 }
 
 // The key table is the whole key map: walking it, each key runs its command and the

@@ -463,7 +463,10 @@ void BufferAccessibleTest::nothingIsKeptWhileNobodyListens()
     QVERIFY(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) != 0);
     QVERIFY(testutil::setAccessibilityActive(false));
     QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX), 0L);
-    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK), 0L);
+    // The journal of unsaved changes hears of each change before it happens; nothing is
+    // reported after one, which would make the component count characters.
+    QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK),
+             long(QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE));
     QAccessibleInterface *plain = QAccessible::queryAccessibleInterface(m_buffer.get());
     QCOMPARE(plain->textInterface(), nullptr);
     QCOMPARE(plain->text(QAccessible::Name), QStringLiteral("Document"));

@@ -7,7 +7,10 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -16,9 +19,21 @@ QByteArray display()
     return qgetenv("TAPESTREL_TEST_DISPLAY");
 }
 
+// The state and cache folders of the program started last: each start gets its own, so a
+// journal that a killed run left behind is never offered to the next.
+QString &programHome()
+{
+    static QString home;
+    return home;
+}
+
 QProcessEnvironment programEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!programHome().isEmpty()) {
+        env.insert(QStringLiteral("XDG_STATE_HOME"), programHome() + QStringLiteral("/state"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), programHome() + QStringLiteral("/cache"));
+    }
     env.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
@@ -105,6 +120,7 @@ private slots:
 private:
     QString startProgram();
     QProcess m_program;
+    std::unique_ptr<QTemporaryDir> m_home;
 };
 
 void EndToEndTest::init()
@@ -124,6 +140,8 @@ void EndToEndTest::cleanup()
 // Starts the program; the id of its main window, found by its caption.
 QString EndToEndTest::startProgram()
 {
+    m_home = std::make_unique<QTemporaryDir>();
+    programHome() = m_home->path();
     m_program.setProcessEnvironment(programEnvironment());
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
     m_program.start(QStringLiteral(TAPESTREL_BINARY), QStringList());

@@ -132,8 +132,6 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     // The empty document the text box starts with is coloured like any small one.
     m_colouring = new HtmlColouring(this);
     applyColouring(0);
-    // Change notifications feed only the accessible text interface; without a listener
-    // they would cost time on every edit.
     m_accessibility->setActive(m_accessibleText);
     applyModificationEvents();
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &DocumentBuffer::colourLongLines);
@@ -185,14 +183,16 @@ void DocumentBuffer::accessibilityActiveChanged(bool active)
 
 void DocumentBuffer::applyModificationEvents()
 {
-    SendScintilla(SCI_SETMODEVENTMASK,
-                  m_accessibleText || m_reportChange ? TextAccessibility::modificationMask() : 0UL);
+    // The notifications before each insertion and deletion feed the accessible text
+    // interface, the journal of unsaved changes, which needs them always, and the report of
+    // the next change. Only those before a change: after one, the component's own
+    // accessible code would count every character from the start of the document.
+    SendScintilla(SCI_SETMODEVENTMASK, TextAccessibility::modificationMask());
 }
 
 void DocumentBuffer::reportNextChange()
 {
     m_reportChange = true;
-    applyModificationEvents();
 }
 
 void DocumentBuffer::reportChange()
@@ -200,7 +200,6 @@ void DocumentBuffer::reportChange()
     if (!m_reportChange)
         return;
     m_reportChange = false;
-    applyModificationEvents();
     emit textChanging();
 }
 
@@ -278,6 +277,13 @@ QByteArrayView DocumentBuffer::textView() const
     return QByteArrayView(data, size);
 }
 
+QByteArrayView DocumentBuffer::rangeView(qint64 start, qint64 length) const
+{
+    const char *range = reinterpret_cast<const char *>(SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(length)));
+    return QByteArrayView(range, length);
+}
+
 qint64 DocumentBuffer::length() const
 {
     return SendScintilla(SCI_GETLENGTH);
@@ -300,18 +306,26 @@ qint64 DocumentBuffer::maximumLength()
 
 LoadStatus DocumentBuffer::load(fileio::ReadableFile &file, qint64 limit)
 {
-    return takeLoaded(DocumentLoader::load(*this, file, limit));
+    return announceReplaced(takeLoaded(DocumentLoader::load(*this, file, limit)), false);
 }
 
 LoadStatus DocumentBuffer::load(QByteArrayView bytes, qint64 limit)
 {
-    return takeLoaded(DocumentLoader::load(*this, bytes, limit));
+    return announceReplaced(takeLoaded(DocumentLoader::load(*this, bytes, limit)), false);
+}
+
+LoadStatus DocumentBuffer::announceReplaced(LoadStatus status, bool previousKept)
+{
+    if (status == LoadStatus::Loaded)
+        emit documentReplaced(previousKept);
+    return status;
 }
 
 LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
 {
     if (result.status != LoadStatus::Loaded)
         return result.status;
+    emit documentAboutToBeReplaced();
     forgetKept();
     reportChange();
     m_accessibility->documentAboutToBeReplaced();
@@ -374,15 +388,19 @@ void DocumentBuffer::colourDocument(qint64 documentSize)
 LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
                                                const QString &previousLabel, const QString &label)
 {
-    return takeLoadedKeepingPrevious(DocumentLoader::load(*this, file, maximumLength()),
-                                     previousLabel, label);
+    return announceReplaced(
+        takeLoadedKeepingPrevious(DocumentLoader::load(*this, file, maximumLength()), previousLabel,
+                                  label),
+        true);
 }
 
 bool DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
                                                  const QString &label)
 {
-    return takeLoadedKeepingPrevious(DocumentLoader::load(*this, bytes, maximumLength()),
-                                     previousLabel, label) == LoadStatus::Loaded;
+    return announceReplaced(
+               takeLoadedKeepingPrevious(DocumentLoader::load(*this, bytes, maximumLength()),
+                                         previousLabel, label),
+               true) == LoadStatus::Loaded;
 }
 
 LoadStatus DocumentBuffer::takeLoadedKeepingPrevious(DocumentLoader::Result &&result,
@@ -436,10 +454,35 @@ void DocumentBuffer::showKept()
 
 void DocumentBuffer::forgetKept()
 {
-    if (m_kept.document)
+    const bool had = m_kept.document != nullptr;
+    if (had)
         SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_kept.document);
     m_kept = Kept();
     m_keptFor = KeptFor::Nothing;
+    if (had)
+        emit keptDocumentForgotten();
+}
+
+QByteArray DocumentBuffer::keptDocumentText(QString *label)
+{
+    if (!m_kept.document)
+        return QByteArray();
+    if (label)
+        *label = m_kept.label;
+    // Nothing may hear of the swap: a notification of a changed document would forget the
+    // one that is being read.
+    const QSignalBlocker quiet(this);
+    void *shown = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, shown);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, m_kept.document);
+    QByteArray text;
+    try {
+        text = wholeText();
+    } catch (const std::bad_alloc &) {
+    }
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, shown);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, shown);
+    return text;
 }
 
 bool DocumentBuffer::isUndoAvailable() const

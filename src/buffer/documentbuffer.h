@@ -45,8 +45,12 @@ public:
 
     // The whole document, byte for byte.
     QByteArray wholeText() const;
-    // The same without a copy; valid until the document next changes.
+    // The same without a copy; valid until the document next changes. It closes the
+    // component's gap, which costs a move of the text after the last change.
     QByteArrayView textView() const;
+    // A range of the document without a copy, valid until the document next changes;
+    // cheap when the last change was at its end.
+    QByteArrayView rangeView(qint64 start, qint64 length) const;
     qint64 length() const;
     // Replaces the whole document with the content of file, read to its end, or with
     // bytes; the undo history starts afresh. On any outcome but Loaded the document, its
@@ -65,6 +69,13 @@ public:
                                    const QString &label);
     bool setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
                                      const QString &label);
+
+    // The document a replacement put aside, which Undo or Redo would show again: whether
+    // there is one, and a copy of its bytes with its label. The copy briefly shows that
+    // document in the view and then the present one again, with its caret at the start:
+    // for keeping the text as the editor ends.
+    bool hasKeptDocument() const { return m_kept.document != nullptr; }
+    QByteArray keptDocumentText(QString *label);
 
     // Undo and Redo reach back to a replaced document as well. These hide the component's
     // own availability tests, which know only the text's edits.
@@ -118,6 +129,12 @@ signals:
     // The text shown is about to change (see reportNextChange); the text must not be
     // changed from here.
     void textChanging();
+    // A whole-document replacement begins, and has ended with the new document on show;
+    // previousKept says whether the one it replaced was put aside for Undo.
+    void documentAboutToBeReplaced();
+    void documentReplaced(bool previousKept);
+    // The document put aside for Undo or Redo is gone for good.
+    void keptDocumentForgotten();
 
 protected:
     bool event(QEvent *e) override;
@@ -149,6 +166,7 @@ private:
     bool m_memoryReportPending = false;
     // Shows a document that the loader built, in place of the present one, which is freed.
     LoadStatus takeLoaded(DocumentLoader::Result &&loaded);
+    LoadStatus announceReplaced(LoadStatus status, bool previousKept);
     LoadStatus takeLoadedKeepingPrevious(DocumentLoader::Result &&loaded,
                                          const QString &previousLabel, const QString &label);
     void applyFont();

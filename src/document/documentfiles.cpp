@@ -40,6 +40,7 @@ void DocumentFiles::setCurrentFile(const QString &name)
     QString title = captionFor(fileio::displayName(name));
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     m_window->setWindowTitle(title);
+    emit currentFileChanged(name);
 }
 
 void DocumentFiles::focusBuffer()
@@ -118,6 +119,10 @@ void DocumentFiles::readPath(const QString &path)
     // same path counts as another file.
     if (captionFor(path) == captionFor(m_currentFile))
         return;
+    if (m_beforeRead && m_beforeRead(path)) {
+        focusBuffer();
+        return;
+    }
 
     fileio::ReadableFile file(path);
     switch (file.status()) {

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class FileDialogSettings;
 class DocumentBuffer;
@@ -48,6 +50,17 @@ public:
     // Asks "Are you sure you want to exit?"; true when the answer is not No.
     bool confirmExit();
 
+    // Asked before Open reads a file (given its path): true when it showed another text in
+    // its place (the unsaved changes a journal kept for that file), so the file is not read.
+    void setBeforeRead(std::function<bool(const QString &path)> beforeRead)
+    {
+        m_beforeRead = std::move(beforeRead);
+    }
+
+signals:
+    // The caption names another document (after New, Open, Close, or Undo of one of them).
+    void currentFileChanged(const QString &name);
+
 private:
     void focusBuffer();
     // A question with Yes and No; false only for the answer No.
@@ -71,4 +84,5 @@ private:
     bool m_loading = false;
     // The file last asked for while another one was loading.
     std::optional<QString> m_pending;
+    std::function<bool(const QString &path)> m_beforeRead;
 };

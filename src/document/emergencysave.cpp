@@ -3,11 +3,13 @@
 
 #include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
+#include "document/documentjournal.h"
 #include "fileio/fileio.h"
 #include "fileio/recoveryfolder.h"
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -124,7 +126,11 @@ void EmergencySave::signalled()
 void EmergencySave::keepAndReport(const QString &reason) const
 {
     bool failed = false;
-    const QString kept = keep(&failed);
+    const QStringList kept = keep(&failed);
+    // The kept texts say all the journals would; where one could not be kept, its journal
+    // is all there is.
+    if (!failed && m_journal)
+        m_journal->discardAll();
     const QString text = endMessage(reason, kept, failed);
     if (!text.isEmpty()) {
         std::fputs(text.toLocal8Bit().constData(), stderr);
@@ -132,42 +138,43 @@ void EmergencySave::keepAndReport(const QString &reason) const
     }
 }
 
-QString EmergencySave::endMessage(const QString &reason, const QString &kept, bool failed)
+QString EmergencySave::endMessage(const QString &reason, const QStringList &kept, bool failed)
 {
     if (failed)
         return QStringLiteral("tapestrel: %1; the unsaved text could not be kept\n").arg(reason);
     if (kept.isEmpty())
         return QString();
-    return QStringLiteral("tapestrel: %1; the unsaved text is kept in %2\n"
+    const QString where = kept.size() == 1
+                              ? QStringLiteral("the unsaved text is kept in %1").arg(kept.first())
+                              : QStringLiteral("the unsaved texts are kept in %1")
+                                    .arg(kept.join(QLatin1String(" and ")));
+    return QStringLiteral("tapestrel: %1; %2\n"
                           "(tapestrel --recover lists the kept texts and opens one)\n")
-        .arg(reason, kept);
+        .arg(reason, where);
 }
 
-QString EmergencySave::keep(bool *failed) const
+QStringList EmergencySave::keep(bool *failed) const
 {
     if (failed)
         *failed = false;
-    const QByteArrayView text = m_buffer->textView();
-    const QString name = m_files->currentFileName();
-    const bool untitled = name == DocumentFiles::untitled();
-    if (untitled ? text.isEmpty() : sameAsFile(name, text))
-        return QString();
-
-    int fd = -1;
-    const QString path =
-        fileio::createRecoveryFile(untitled ? QString() : name, QStringLiteral("unsaved"), fd);
-    bool ok = !path.isEmpty();
-    if (ok) {
-        ok =
-            fileio::writeAll(fd, text.data(), text.size()) && (::fsync(fd) == 0 || errno == EINVAL);
-        ::close(fd);
-        if (!ok)
-            ::unlink(QFile::encodeName(path).constData());
-    }
-    if (!ok) {
-        if (failed)
+    QStringList kept;
+    // The text on show, then the one a New or Open replaced, which Undo would bring back.
+    const auto keepText = [&](QByteArrayView text, const QString &name) {
+        const bool untitled = name == DocumentFiles::untitled();
+        if (untitled ? text.isEmpty() : sameAsFile(name, text))
+            return;
+        const QString path = fileio::keepInRecoveryFolder(untitled ? QString() : name,
+                                                          QStringLiteral("unsaved"), text);
+        if (path.isEmpty() && failed)
             *failed = true;
-        return QString();
+        if (!path.isEmpty())
+            kept << path;
+    };
+    keepText(m_buffer->textView(), m_files->currentFileName());
+    if (m_buffer->hasKeptDocument()) {
+        QString label;
+        const QByteArray replaced = m_buffer->keptDocumentText(&label);
+        keepText(replaced, label);
     }
-    return path;
+    return kept;
 }

@@ -187,6 +187,19 @@ QString versionText()
               "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
+bool isKeptTextNumber(const QString &choice)
+{
+    // Digits, after a sign perhaps; how many of them does not matter.
+    qsizetype i = choice.startsWith(QLatin1Char('+')) || choice.startsWith(QLatin1Char('-'));
+    if (i == choice.size())
+        return false;
+    for (; i < choice.size(); ++i) {
+        if (choice.at(i) < QLatin1Char('0') || choice.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 Request parse(const QStringList &arguments, const QString &workingDirectory)
 {
     // Set the toolkit's options aside; the program's own go to the parser, and everything from
@@ -252,9 +265,7 @@ Request parse(const QStringList &arguments, const QString &workingDirectory)
             if (chosen.size() > 1)
                 return refuse(tr("Only one file can be opened at a time."));
             Request recover{Action::Recover, QString(), QString(), toolkit, chosen.value(0)};
-            bool number = false;
-            recover.recover.toInt(&number);
-            if (!number && !recover.recover.isEmpty())
+            if (!isKeptTextNumber(recover.recover) && !recover.recover.isEmpty())
                 recover.recover =
                     QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(recover.recover));
             return recover;

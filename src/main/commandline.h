@@ -41,6 +41,9 @@ struct Request {
     QString recover;
 };
 
+// Whether the value of --recover is a number (of any size) rather than a path.
+bool isKeptTextNumber(const QString &choice);
+
 // The arguments exactly as the program was given them, the program itself first; a relative
 // FILE is taken from workingDirectory. Needs no QCoreApplication.
 Request parse(const QStringList &arguments, const QString &workingDirectory);

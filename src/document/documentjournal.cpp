@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/documentjournal.h"
+
+#include "buffer/documentbuffer.h"
+#include "document/documentfiles.h"
+#include "fileio/recoveryfolder.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// A journal is written afresh, as the whole text, once it is this much larger than the
+// text: it then stays within the text's size and a megabyte.
+constexpr qint64 compactionSlack = qint64(1) << 20;
+
+} // namespace
+
+DocumentJournal::DocumentJournal(DocumentBuffer *buffer, DocumentFiles *files, QObject *parent)
+    : QObject(parent), m_buffer(buffer), m_files(files)
+{
+    connect(buffer, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                modified(position, type, length);
+            });
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setInterval(0);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &DocumentJournal::takePendingInsertion);
+    connect(buffer, &DocumentBuffer::documentAboutToBeReplaced, this,
+            [this] { m_replacing = true; });
+    connect(buffer, &DocumentBuffer::keptDocumentForgotten, this, [this] { end(m_kept, false); });
+    connect(buffer, &DocumentBuffer::documentReplaced, this, [this](bool previousKept) {
+        m_replacing = false;
+        end(m_kept, false);
+        if (previousKept)
+            m_kept = std::exchange(m_shown, Journal());
+        else
+            end(m_shown, false);
+        m_shown = Journal();
+    });
+    // Undo or Redo of a replacement: each document takes its own journal with it.
+    connect(buffer, &DocumentBuffer::documentRestored, this, [this](const QString &label) {
+        // Heard once the other document is on show: an insertion still waiting to be read
+        // belongs to the one put aside and stays only in the component's own undo.
+        m_pending = Pending();
+        std::swap(m_shown, m_kept);
+        // Its savepoint now stands for the moment it came back, not for its file.
+        m_shown.savepointIsBase = false;
+        if (!m_shown.writer) {
+            m_shown.identityPending = true;
+            setIdentity(label);
+        }
+    });
+    // Back at the text it was read with: nothing is unsaved.
+    connect(buffer, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
+        if (!m_replacing && m_shown.savepointIsBase && m_shown.writer) {
+            m_pending = Pending();
+            end(m_shown, false);
+        }
+    });
+    connect(files, &DocumentFiles::currentFileChanged, this,
+            [this](const QString &name) { setIdentity(name); });
+    setIdentity(files->currentFileName());
+}
+
+DocumentJournal::~DocumentJournal()
+{
+    end(m_shown, false);
+    end(m_kept, false);
+}
+
+QString DocumentJournal::shownJournal() const
+{
+    return m_shown.writer ? m_shown.writer->path() : QString();
+}
+
+QString DocumentJournal::keptJournal() const
+{
+    return m_kept.writer ? m_kept.writer->path() : QString();
+}
+
+void DocumentJournal::flush()
+{
+    takePendingInsertion();
+    for (Journal *j : {&m_shown, &m_kept}) {
+        if (j->writer)
+            j->writer->flush();
+    }
+}
+
+void DocumentJournal::discardAll()
+{
+    for (Journal *j : {&m_shown, &m_kept}) {
+        if (j->writer)
+            ::unlink(QFile::encodeName(j->writer->path()).constData());
+    }
+}
+
+void DocumentJournal::journalWholeText()
+{
+    takePendingInsertion();
+    Journal &j = m_shown;
+    if (j.identityPending)
+        setIdentity(m_files->currentFileName());
+    j.header.baseIsFile = false;
+    j.savepointIsBase = false;
+    if (!j.writer)
+        begin();
+    if (j.writer)
+        compact();
+}
+
+void DocumentJournal::setIdentity(const QString &name, qint64 length)
+{
+    // Only a document just put on show takes the name; one brought back by Undo has its own.
+    if (!m_shown.identityPending)
+        return;
+    m_shown.identityPending = false;
+    fileio::journal::Header &h = m_shown.header;
+    h = fileio::journal::Header();
+    h.utf8 = m_buffer->isUtf8();
+    if (name == DocumentFiles::untitled())
+        return;
+    h.path = QFile::encodeName(name);
+    struct stat st;
+    if (::stat(h.path.constData(), &st) == 0) {
+        h.size = st.st_size;
+        h.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        // The text was read from that file only when it still holds as many bytes.
+        h.baseIsFile = h.size == (length < 0 ? m_buffer->length() : length);
+    }
+}
+
+void DocumentJournal::begin()
+{
+    Journal &j = m_shown;
+    fileio::journal::setOwner(j.header);
+    const QString name = j.header.path.isEmpty() ? QString() : QFile::decodeName(j.header.path);
+    for (const QString &place : fileio::recoveryFolders()) {
+        if (j.placesTried.contains(place))
+            continue;
+        j.placesTried << place;
+        int fd = -1;
+        const QString path = fileio::createRecoveryFile(name, QStringLiteral("journal"), fd, place);
+        if (path.isEmpty())
+            continue;
+        j.writer = std::make_unique<fileio::JournalWriter>();
+        j.writer->start(path, fd, j.header);
+        j.bytes = 0;
+        return;
+    }
+}
+
+void DocumentJournal::compact()
+{
+    Journal &j = m_shown;
+    fileio::journal::Header header = j.header;
+    header.baseIsFile = false;
+    j.writer->compact(header, m_buffer->wholeText());
+    j.bytes = m_buffer->length();
+}
+
+void DocumentJournal::end(Journal &journal, bool keepFile)
+{
+    if (journal.writer) {
+        if (keepFile)
+            journal.writer->close();
+        else
+            journal.writer->remove();
+        journal.writer.reset();
+    }
+    journal.bytes = 0;
+    journal.placesTried.clear();
+}
+
+void DocumentJournal::modified(int position, int type, int length)
+{
+    if (m_replacing ||
+        !(type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)))
+        return;
+    // The insertion heard before is done by now.
+    takePendingInsertion();
+    if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
+        // The component says what it will insert only once it is in: the bytes are read
+        // from the text before the next change, or as soon as the event loop turns.
+        m_pending = {position, length};
+        m_pendingTimer.start();
+        return;
+    }
+    record(position, length, QByteArrayView());
+}
+
+void DocumentJournal::takePendingInsertion()
+{
+    if (m_pending.length <= 0)
+        return;
+    const Pending p = std::exchange(m_pending, Pending());
+    m_pendingTimer.stop();
+    if (p.position + p.length > m_buffer->length())
+        return;
+    // The gap of the component's buffer stands right after the insertion: reading it moves
+    // nothing.
+    record(p.position, 0, m_buffer->rangeView(p.position, p.length));
+}
+
+void DocumentJournal::record(qint64 position, qint64 deleted, QByteArrayView inserted)
+{
+    // The text as the earlier records make it, before this change.
+    const qint64 before = m_buffer->length() - inserted.size();
+    Journal &j = m_shown;
+    if (j.identityPending)
+        setIdentity(m_files->currentFileName(), before);
+    bool whole = false;
+    if (j.writer && j.writer->failed()) {
+        // A full disk or a failing one: the journal goes on in the next place, as the whole
+        // text.
+        j.writer.reset();
+        whole = true;
+    }
+    if (!j.writer) {
+        begin();
+        if (!j.writer) {
+            if (!m_reported)
+                std::fprintf(stderr, "tapestrel: the unsaved changes cannot be journalled in "
+                                     "any recovery folder\n");
+            m_reported = true;
+            return;
+        }
+        // Edits apply to the file's bytes or to an empty text; any other text goes first.
+        whole = whole || (!j.header.baseIsFile && before > 0);
+    }
+    const QByteArray bytes = fileio::journal::editRecord(position, deleted, inserted);
+    // The file it began from changed before it could be read, or the journal has grown past
+    // the text: it is written afresh from the text as it is now, which already holds an
+    // insertion, not yet a deletion.
+    if (whole || j.writer->baseLost() || j.bytes + bytes.size() > before + compactionSlack) {
+        compact();
+        if (!inserted.isEmpty())
+            return;
+    }
+    j.bytes += bytes.size();
+    j.writer->append(bytes);
+}

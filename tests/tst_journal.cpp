@@ -1,0 +1,573 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The journal of unsaved changes: every edit, undo and redo goes to a file in the recovery
+// folder from which the text is rebuilt byte for byte; a record cut short or damaged ends
+// the rebuild; a file changed since is never taken as the base; the journal goes when the
+// text is back to its file, and stays with a replaced document while Undo can bring it back.
+#include "buffer/documentbuffer.h"
+#include "document/documentfiles.h"
+#include "document/documentjournal.h"
+#include "document/recoveryoffer.h"
+#include "fileio/journal.h"
+#include "fileio/recoveryfolder.h"
+#include "fixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using fileio::journal::Outcome;
+using fixtures::readFile;
+using fixtures::writeFile;
+
+namespace {
+
+const char mixed[] = "<P>CR LF\r\nLF\nlone CR\rNUL\0 \xff\xfe\xc3\x28 end";
+const QByteArray mixedBytes(mixed, sizeof mixed - 1);
+const char valid[] = "<P>CR LF\r\nLF\nlone CR\rNUL\0 caf\xc3\xa9 \xe2\x82\xac end";
+const QByteArray validUtf8(valid, sizeof valid - 1);
+
+// What the document starts as.
+enum class Start { NewDocument, OpenedUtf8, OpenedSingleByte, UntitledWithText };
+
+// What is done to a whole journal file before it is rebuilt.
+enum class Harm { CutInLastRecord, CutAfterHeader, FlippedByteInEarlierRecord, FileChanged };
+
+// What an earlier run left in the state folder when the editor starts.
+enum class Left {
+    JournalOfFile,      // a whole journal of an opened file
+    JournalOfNew,       // a journal of a new document, its last record cut short
+    KeptText,           // a text kept on SIGTERM
+    DamagedJournal,     // a record in the middle damaged
+    JournalOfOldFile,   // the file changed on the disk since
+    LiveEditorsJournal, // the journal of an editor that still runs
+};
+
+// A process id that no process has: one that has ended.
+qint64 endedProcess()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), QStringList());
+    p.waitForFinished();
+    return p.processId();
+}
+
+QByteArray digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// A journal in the state folder's recovery folder as a run of pid would have left it.
+QString leaveJournal(const QString &file, const QByteArray &fileBytes, qint64 pid,
+                     const QList<QByteArray> &records)
+{
+    fileio::journal::Header h;
+    fileio::journal::setOwner(h);
+    h.pid = pid;
+    if (!file.isEmpty()) {
+        h.path = QFile::encodeName(file);
+        h.size = fileBytes.size();
+        h.sha256 = digest(fileBytes);
+        h.baseIsFile = true;
+    }
+    int fd = -1;
+    const QString path = fileio::createRecoveryFile(file, QStringLiteral("journal"), fd);
+    ::close(fd);
+    QByteArray bytes = QByteArray(fileio::journal::magic) + fileio::journal::headerRecord(h);
+    for (const QByteArray &r : records)
+        bytes += r;
+    fixtures::writeFile(path, bytes);
+    return path;
+}
+
+QStringList journals()
+{
+    QStringList out;
+    for (const fileio::RecoveryFile &f : fileio::recoveryFiles())
+        if (f.path.contains(QLatin1String(".journal.")))
+            out << f.path;
+    return out;
+}
+
+} // namespace
+
+class JournalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void rebuildsExactlyWhatWasEdited_data();
+    void rebuildsExactlyWhatWasEdited();
+    void harmedJournalIsNeverTakenWhole_data();
+    void harmedJournalIsNeverTakenWhole();
+    void growsNoLargerThanTheText();
+    void goesWhenTheTextIsTheFileAgain();
+    void replacedDocumentKeepsItsJournalWhileUndoCanReachIt();
+    void secondEditorDoesNotTakeALiveJournal();
+    void unusablePlacesAreSkipped_data();
+    void unusablePlacesAreSkipped();
+    void startOffersWhatAnEarlierRunLeft_data();
+    void startOffersWhatAnEarlierRunLeft();
+    void openOffersTheNewerJournalOfTheFile_data();
+    void openOffersTheNewerJournalOfTheFile();
+    void pruningSparesLiveAndRecentFiles();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<fixtures::ScriptedEditor> m_editor;
+    std::unique_ptr<DocumentJournal> m_journal;
+    fixtures::ScriptedEditor &editor() { return *m_editor; }
+};
+
+void JournalTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path(QStringLiteral("state"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
+    m_editor = std::make_unique<fixtures::ScriptedEditor>();
+    m_journal = std::make_unique<DocumentJournal>(&m_editor->text(), m_editor->window.files());
+}
+
+void JournalTest::cleanup()
+{
+    m_journal.reset();
+    m_editor.reset();
+}
+
+void JournalTest::rebuildsExactlyWhatWasEdited_data()
+{
+    QTest::addColumn<Start>("start");
+    QTest::newRow("new document") << Start::NewDocument;
+    QTest::newRow("opened UTF-8 file with NUL and lone CR") << Start::OpenedUtf8;
+    QTest::newRow("opened file in the single-byte mode") << Start::OpenedSingleByte;
+    QTest::newRow("untitled text with invalid UTF-8 set whole") << Start::UntitledWithText;
+}
+
+void JournalTest::rebuildsExactlyWhatWasEdited()
+{
+    QFETCH(Start, start);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    const QByteArray singleByte("caf\xe9 \xa0na\xefve\r\n", 14);
+    QVERIFY(writeFile(page, start == Start::OpenedSingleByte ? singleByte : validUtf8));
+    switch (start) {
+    case Start::NewDocument:
+        break;
+    case Start::OpenedUtf8:
+    case Start::OpenedSingleByte:
+        e.open(page);
+        QCOMPARE(e.caption(), DocumentFiles::captionFor(page));
+        break;
+    case Start::UntitledWithText:
+        QVERIFY(e.text().setWholeText(mixedBytes));
+        break;
+    }
+    QCOMPARE(e.text().isUtf8(), start == Start::NewDocument || start == Start::OpenedUtf8);
+    QCOMPARE(journals(), QStringList());
+
+    e.edit(QByteArray("\0typed\r", 7));
+    e.text().selectRange(2, 3);
+    e.text().replaceSelectionBytes("\xc3");
+    e.text().selectRange(0, 1);
+    e.text().replaceSelectionBytes(QByteArray());
+    e.text().replaceSelectionText(QStringLiteral("\u00e9\u20ac"));
+    e.text().undo();
+    e.text().undo();
+    e.text().redo();
+    m_journal->flush();
+
+    const QStringList kept = journals();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first(), m_journal->shownJournal());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(QFileInfo(kept.first()).absolutePath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    QCOMPARE(::stat(QFile::encodeName(kept.first()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+
+    const fileio::journal::Rebuilt rebuilt = fileio::journal::rebuild(kept.first());
+    QCOMPARE(rebuilt.outcome, Outcome::Whole);
+    QVERIFY(rebuilt.text == e.text().wholeText());
+    QCOMPARE(rebuilt.header.utf8, e.text().isUtf8());
+    QCOMPARE(rebuilt.header.pid, qint64(::getpid()));
+    const bool opened = start == Start::OpenedUtf8 || start == Start::OpenedSingleByte;
+    QCOMPARE(rebuilt.header.baseIsFile, opened);
+    QCOMPARE(rebuilt.header.path, opened ? QFile::encodeName(page) : QByteArray());
+    if (opened) {
+        QCOMPARE(rebuilt.header.size, QFileInfo(page).size());
+        QCOMPARE(rebuilt.header.sha256,
+                 QCryptographicHash::hash(readFile(page), QCryptographicHash::Sha256));
+    }
+}
+
+void JournalTest::harmedJournalIsNeverTakenWhole_data()
+{
+    QTest::addColumn<Harm>("harm");
+    QTest::newRow("cut in the middle of the last record") << Harm::CutInLastRecord;
+    QTest::newRow("cut in the first edit") << Harm::CutAfterHeader;
+    QTest::newRow("a byte of an earlier record changed") << Harm::FlippedByteInEarlierRecord;
+    QTest::newRow("the file changed on the disk") << Harm::FileChanged;
+}
+
+void JournalTest::harmedJournalIsNeverTakenWhole()
+{
+    QFETCH(Harm, harm);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, mixedBytes));
+    e.open(page);
+    e.edit("first");
+    m_journal->flush();
+    const QByteArray afterFirst = e.text().wholeText();
+    const qint64 firstEnd = QFileInfo(m_journal->shownJournal()).size();
+    e.edit("second edit");
+    m_journal->flush();
+    const QString file = m_journal->shownJournal();
+    QByteArray bytes = readFile(file);
+
+    QByteArray expected;
+    Outcome outcome = Outcome::Damaged;
+    switch (harm) {
+    case Harm::CutInLastRecord:
+        bytes.chop(6);
+        expected = afterFirst;
+        outcome = Outcome::CutShort;
+        break;
+    case Harm::CutAfterHeader:
+        // The first edit record is 4 + 17 + 5 + 4 bytes; half of it is left.
+        bytes.truncate(firstEnd - 15);
+        expected = mixedBytes;
+        outcome = Outcome::CutShort;
+        break;
+    case Harm::FlippedByteInEarlierRecord:
+        bytes[firstEnd - 6] = char(bytes[firstEnd - 6] ^ 0x20);
+        expected = mixedBytes;
+        break;
+    case Harm::FileChanged:
+        QVERIFY(writeFile(page, mixedBytes + "changed elsewhere"));
+        outcome = Outcome::NotItsFile;
+        break;
+    }
+    QVERIFY(writeFile(file, bytes));
+    const fileio::journal::Rebuilt rebuilt = fileio::journal::rebuild(file);
+    QCOMPARE(rebuilt.outcome, outcome);
+    QVERIFY(rebuilt.text == expected);
+}
+
+// Typing far more than the text holds (each key deleted again) keeps the journal within
+// the text's size and a megabyte, and the rebuilt text is still exact.
+void JournalTest::growsNoLargerThanTheText()
+{
+    fixtures::ScriptedEditor &e = editor();
+    QVERIFY(e.text().setWholeText("<HTML>\r\n</HTML>\r\n"));
+    const QByteArray word = QByteArray("abcdefghij").repeated(10);
+    for (int i = 0; i < 30000; ++i) {
+        e.text().setSelectionStart(8);
+        e.text().replaceSelectionBytes(word);
+        e.text().selectRange(8, word.size());
+        e.text().replaceSelectionBytes(QByteArray());
+    }
+    e.edit("end");
+    m_journal->flush();
+    const QString file = m_journal->shownJournal();
+    QVERIFY(QFileInfo(file).size() < e.text().length() + (qint64(1) << 20) + 4096);
+    const fileio::journal::Rebuilt rebuilt = fileio::journal::rebuild(file);
+    QCOMPARE(rebuilt.outcome, Outcome::Whole);
+    QVERIFY(rebuilt.text == e.text().wholeText());
+    QCOMPARE(journals(), QStringList{file});
+}
+
+void JournalTest::goesWhenTheTextIsTheFileAgain()
+{
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, mixedBytes));
+    e.open(page);
+    e.edit("<P>");
+    m_journal->flush();
+    QCOMPARE(journals().size(), 1);
+    e.text().undo();
+    m_journal->flush();
+    QCOMPARE(journals(), QStringList());
+    // A change after that begins a new one.
+    e.text().redo();
+    m_journal->flush();
+    QCOMPARE(journals().size(), 1);
+    QVERIFY(fileio::journal::rebuild(journals().first()).text == mixedBytes + "<P>");
+    // So does the end of the editor by Exit.
+    m_journal.reset();
+    QCOMPARE(journals(), QStringList());
+}
+
+void JournalTest::replacedDocumentKeepsItsJournalWhileUndoCanReachIt()
+{
+    fixtures::ScriptedEditor &e = editor();
+    e.edit("draft");
+    m_journal->flush();
+    const QString draft = m_journal->shownJournal();
+    QVERIFY(!draft.isEmpty());
+    e.run(QStringLiteral("New"));
+    QCOMPARE(m_journal->keptJournal(), draft);
+    QCOMPARE(journals(), QStringList{draft});
+    // Undo brings it back, and its journal goes on from there.
+    e.text().undo();
+    QCOMPARE(e.text().wholeText(), QByteArray("draft"));
+    e.edit(" more");
+    m_journal->flush();
+    QCOMPARE(m_journal->shownJournal(), draft);
+    QVERIFY(fileio::journal::rebuild(draft).text == "draft more");
+    // New again, then an edit in the new document: the draft is out of Undo's reach, and
+    // its journal goes.
+    e.run(QStringLiteral("New"));
+    e.edit("x");
+    m_journal->flush();
+    QCOMPARE(m_journal->keptJournal(), QString());
+    QCOMPARE(journals(), QStringList{m_journal->shownJournal()});
+    QVERIFY(fileio::journal::rebuild(m_journal->shownJournal()).text == "x");
+}
+
+// The journal names the process writing it: while that one runs, nobody takes it.
+void JournalTest::secondEditorDoesNotTakeALiveJournal()
+{
+    fixtures::ScriptedEditor &e = editor();
+    e.edit("mine");
+    m_journal->flush();
+    fileio::journal::Header header;
+    QVERIFY(fileio::journal::readHeader(m_journal->shownJournal(), header));
+    QVERIFY(fileio::journal::ownerIsAlive(header));
+    header.pid = 0x7ffffff0;
+    QVERIFY(!fileio::journal::ownerIsAlive(header));
+    header.pid = ::getpid();
+    header.bootId = "another boot";
+    QVERIFY(!fileio::journal::ownerIsAlive(header));
+}
+
+void JournalTest::unusablePlacesAreSkipped_data()
+{
+    QTest::addColumn<bool>("cacheUsable");
+    QTest::newRow("state folder unusable: the cache folder") << true;
+    QTest::newRow("neither usable: no journal, the editing goes on") << false;
+}
+
+// A home where the folders cannot be made (here a file stands where each should be, as
+// good as a read-only home for root, whom permission bits do not stop).
+void JournalTest::unusablePlacesAreSkipped()
+{
+    QFETCH(bool, cacheUsable);
+    QVERIFY(writeFile(path(QStringLiteral("state")), "not a folder"));
+    if (!cacheUsable)
+        QVERIFY(writeFile(path(QStringLiteral("cache")), "not a folder"));
+    fixtures::ScriptedEditor &e = editor();
+    e.edit("typed");
+    e.edit(" on");
+    m_journal->flush();
+    QCOMPARE(e.text().wholeText(), QByteArray("typed on"));
+    const QString journal = m_journal->shownJournal();
+    if (!cacheUsable) {
+        QCOMPARE(journal, QString());
+        return;
+    }
+    QCOMPARE(QFileInfo(journal).absolutePath(), path(QStringLiteral("cache/tapestrel/recovery")));
+    QVERIFY(fileio::journal::rebuild(journal).text == "typed on");
+}
+
+void JournalTest::startOffersWhatAnEarlierRunLeft_data()
+{
+    QTest::addColumn<Left>("left");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("journal of a file, Yes") << Left::JournalOfFile << true;
+    QTest::newRow("journal of a file, No") << Left::JournalOfFile << false;
+    QTest::newRow("journal of a new document cut short, Yes") << Left::JournalOfNew << true;
+    QTest::newRow("kept text, Yes") << Left::KeptText << true;
+    QTest::newRow("kept text, No") << Left::KeptText << false;
+    QTest::newRow("damaged journal, Yes") << Left::DamagedJournal << true;
+    QTest::newRow("journal of a file changed since, Yes") << Left::JournalOfOldFile << true;
+    QTest::newRow("journal of an editor still running") << Left::LiveEditorsJournal << true;
+}
+
+void JournalTest::startOffersWhatAnEarlierRunLeft()
+{
+    QFETCH(Left, left);
+    QFETCH(bool, yes);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, validUtf8));
+    const QList<QByteArray> edits{
+        fileio::journal::editRecord(0, 3, "<H1>"),
+        fileio::journal::editRecord(validUtf8.size() + 1, 0, QByteArray("\0x\r", 3))};
+    const QByteArray edited = "<H1>" + validUtf8.mid(3) + QByteArray("\0x\r", 3);
+    QProcess running;
+    QString leftPath;
+    QString question;
+    QByteArray shown;
+    QString caption = DocumentFiles::untitled();
+    QString report;
+    switch (left) {
+    case Left::JournalOfFile:
+        leftPath = leaveJournal(page, validUtf8, endedProcess(), edits);
+        question = QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
+                                  "Open them?")
+                       .arg(page);
+        shown = edited;
+        caption = page;
+        break;
+    case Left::JournalOfNew: {
+        QByteArray cut = fileio::journal::editRecord(4, 0, "lost");
+        cut.chop(3);
+        leftPath = leaveJournal(QString(), QByteArray(), endedProcess(),
+                                {fileio::journal::editRecord(0, 0, mixedBytes), cut});
+        question = QStringLiteral("An unsaved new document was kept when the editor last "
+                                  "ended. Open it?");
+        shown = mixedBytes;
+        break;
+    }
+    case Left::KeptText:
+        leftPath = fileio::keepInRecoveryFolder(page, QStringLiteral("unsaved"), mixedBytes);
+        question = QStringLiteral("An unsaved text was kept in %1 when the editor last ended. "
+                                  "Open it?")
+                       .arg(leftPath);
+        shown = mixedBytes;
+        caption = leftPath;
+        break;
+    case Left::DamagedJournal: {
+        QList<QByteArray> damaged = edits;
+        damaged[1][8] = char(damaged[1][8] ^ 1);
+        leftPath = leaveJournal(page, validUtf8, endedProcess(), damaged);
+        question = QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
+                                  "Open them?")
+                       .arg(page);
+        shown = "<H1>" + validUtf8.mid(3);
+        report = QStringLiteral("The journal %1 is damaged. The text up to the damage is opened "
+                                "as a text of its own.")
+                     .arg(leftPath);
+        break;
+    }
+    case Left::JournalOfOldFile:
+        leftPath = leaveJournal(page, validUtf8, endedProcess(), edits);
+        QVERIFY(writeFile(page, validUtf8 + "changed"));
+        question = QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
+                                  "Open them?")
+                       .arg(page);
+        report = QStringLiteral("The unsaved changes in %1 were made to %2 as it was before it "
+                                "changed on the disk; they cannot be applied to it now.")
+                     .arg(leftPath, page);
+        break;
+    case Left::LiveEditorsJournal:
+        running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        leftPath = leaveJournal(page, validUtf8, running.processId(), edits);
+        break;
+    }
+    if (!yes)
+        shown.clear();
+    if (!yes)
+        caption = DocumentFiles::untitled();
+
+    RecoveryOffer offer(&e.window, &e.text(), e.window.files(), m_journal.get(), e.platform);
+    e.platform.answers.enqueue(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    offer.offerAtStart();
+    QStringList texts;
+    for (const MessageRequest &m : e.platform.messages)
+        texts << m.text;
+    QStringList expected;
+    if (!question.isEmpty())
+        expected << question;
+    if (yes && !report.isEmpty())
+        expected << report;
+    QCOMPARE(texts, expected);
+    if (left == Left::DamagedJournal) {
+        // Beside the journal, never as the file: a text of its own.
+        QVERIFY2(e.caption().contains(QLatin1String("page.htm.damaged.")), qPrintable(e.caption()));
+    } else {
+        QCOMPARE(e.caption(), DocumentFiles::captionFor(caption));
+    }
+    QVERIFY(e.text().wholeText() == shown);
+
+    const bool rebuiltIt = yes && (left == Left::JournalOfFile || left == Left::JournalOfNew);
+    // Taken over: the old journal goes, this run journals the text from its own whole copy.
+    QCOMPARE(QFileInfo::exists(leftPath), !rebuiltIt);
+    if (rebuiltIt) {
+        QCOMPARE(journals(), QStringList{m_journal->shownJournal()});
+        QVERIFY(fileio::journal::rebuild(m_journal->shownJournal()).text == shown);
+    }
+    // Asked once: the next start asks nothing about the same texts.
+    e.platform.messages.clear();
+    offer.offerAtStart();
+    QCOMPARE(e.platform.messages.size(), 0);
+    if (running.state() == QProcess::Running) {
+        running.kill();
+        running.waitForFinished();
+        // Once that editor is gone, its journal is offered.
+        e.platform.answers.enqueue(MessageAnswer::No);
+        offer.offerAtStart();
+        QCOMPARE(e.platform.messages.size(), 1);
+    }
+}
+
+void JournalTest::openOffersTheNewerJournalOfTheFile_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes: the journal's text") << true;
+    QTest::newRow("No: the file's own") << false;
+}
+
+void JournalTest::openOffersTheNewerJournalOfTheFile()
+{
+    QFETCH(bool, yes);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, validUtf8));
+    QFile f(page);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                          QFileDevice::FileModificationTime));
+    f.close();
+    const QString left = leaveJournal(page, validUtf8, endedProcess(),
+                                      {fileio::journal::editRecord(0, 0, "typed ")});
+    RecoveryOffer offer(&e.window, &e.text(), e.window.files(), m_journal.get(), e.platform);
+    e.window.files()->setBeforeRead(
+        [&offer](const QString &p) { return offer.offerBeforeOpening(p); });
+    e.platform.answers.enqueue(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    e.open(page);
+    QCOMPARE(e.platform.messages.size(), 1);
+    QCOMPARE(e.platform.messages.first().text,
+             QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. Open "
+                            "them instead of the file as it is on the disk?")
+                 .arg(page));
+    QCOMPARE(e.caption(), DocumentFiles::captionFor(page));
+    QVERIFY(e.text().wholeText() == (yes ? "typed " + validUtf8 : validUtf8));
+    QCOMPARE(QFileInfo::exists(left), !yes);
+}
+
+void JournalTest::pruningSparesLiveAndRecentFiles()
+{
+    const QString old = fileio::keepInRecoveryFolder(QStringLiteral("/site/old.htm"),
+                                                     QStringLiteral("unsaved"), "old");
+    const QString recent = fileio::keepInRecoveryFolder(QStringLiteral("/site/new.htm"),
+                                                        QStringLiteral("unsaved"), "new");
+    const QString deadJournal = leaveJournal(QString(), QByteArray(), endedProcess(), {});
+    const QString liveJournal = leaveJournal(QString(), QByteArray(), ::getpid(), {});
+    const QDateTime monthAgo = QDateTime::currentDateTime().addDays(-31);
+    for (const QString &p : {old, deadJournal, liveJournal}) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(monthAgo, QFileDevice::FileModificationTime));
+    }
+    RecoveryOffer::prune();
+    QCOMPARE(QFileInfo::exists(old), false);
+    QCOMPARE(QFileInfo::exists(deadJournal), false);
+    QCOMPARE(QFileInfo::exists(recent), true);
+    QCOMPARE(QFileInfo::exists(liveJournal), true);
+}
+
+QTEST_MAIN(JournalTest)
+#include "tst_journal.moc"
