@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +92,34 @@ QByteArray allStyles(DocumentBuffer &text)
     for (qint64 i = 0; i < text.length(); ++i)
         styles[i] = char(styleAt(text, i));
     return styles;
+}
+
+// The style bytes from..to, as the text box holds them after a paint.
+QByteArray stylesOf(DocumentBuffer &text, qint64 from, qint64 to)
+{
+    text.viewport()->repaint();
+    QByteArray styles(to - from, Qt::Uninitialized);
+    for (qint64 i = from; i < to; ++i)
+        styles[i - from] = char(styleAt(text, i));
+    return styles;
+}
+
+// Types each character of keys as a key of its own, characters beyond ASCII too.
+void typeKeys(QWidget *widget, const QString &keys)
+{
+    for (QChar c : keys)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Undoes until nothing is left to undo; the number of steps it took.
+int undoAll(DocumentBuffer &text)
+{
+    int steps = 0;
+    while (text.isUndoAvailable() && steps < 100) {
+        text.undo();
+        ++steps;
+    }
+    return steps;
 }
 
 using fixtures::readFile;
@@ -335,38 +364,63 @@ private slots:
     // construct.
     void editedLongLineIsColouredAsAFreshOne_data()
     {
+        QTest::addColumn<bool>("words");
         QTest::addColumn<QByteArray>("near");
+        QTest::addColumn<int>("selected");
         QTest::addColumn<QByteArray>("typed");
-        QTest::newRow("a word in running text") << QByteArray("words,") << QByteArray("xyz");
-        QTest::newRow("opens a tag") << QByteArray("words,") << QByteArray("<B");
-        QTest::newRow("breaks an entity") << QByteArray("more &") << QByteArray("lt ");
-        QTest::newRow("inside a long tag") << QByteArray("TARGET='t") << QByteArray("o");
-        QTest::newRow("opens a comment") << QByteArray("more") << QByteArray("<!-- ");
-        QTest::newRow("opens a quoted value") << QByteArray("HREF=") << QByteArray("\"");
-        QTest::newRow("inside a comment") << QByteArray("a note") << QByteArray("-->x");
+        QTest::newRow("a word in running text")
+            << false << QByteArray("words,") << 0 << QByteArray("xyz");
+        QTest::newRow("opens a tag") << false << QByteArray("words,") << 0 << QByteArray("<B");
+        QTest::newRow("breaks an entity")
+            << false << QByteArray("more &") << 0 << QByteArray("lt ");
+        QTest::newRow("inside a long tag")
+            << false << QByteArray("TARGET='t") << 0 << QByteArray("o");
+        QTest::newRow("opens a comment") << false << QByteArray("more") << 0 << QByteArray("<!-- ");
+        QTest::newRow("opens a quoted value")
+            << false << QByteArray("HREF=") << 0 << QByteArray("\"");
+        QTest::newRow("inside a comment")
+            << false << QByteArray("a note") << 0 << QByteArray("-->x");
+        QTest::newRow("words, a selection wrapped in a tag")
+            << true << QByteArray("Some ") << 5 << QByteArray("<B>words</B>");
+        QTest::newRow("words, a gap over a word")
+            << true << QByteArray("Some ") << 5 << QByteArray(", ");
+        QTest::newRow("words, a line end typed in")
+            << true << QByteArray("Some ") << 0 << QByteArray("a\r\nb ");
     }
 
     void editedLongLineIsColouredAsAFreshOne()
     {
+        QFETCH(bool, words);
         QFETCH(QByteArray, near);
+        QFETCH(int, selected);
         QFETCH(QByteArray, typed);
-        const QByteArray page = longLinePage();
+        QByteArray page = longLinePage();
+        while (words && page.size() <= HtmlColouring::sizeLimit + 100)
+            page += pagePiece;
         DocumentBuffer *text = m_window->text1();
         QVERIFY(text->setWholeText(page));
-        allStyles(*text);
+        QCOMPARE(text->isColoured(), !words);
+        stylesOf(*text, 0, 1);
         // Near the middle of the line, so that the colours before the edit stay.
         const qint64 at = page.indexOf(near, page.size() / 2) + near.size();
-        text->setSelectionStart(at);
+        text->selectRange(at, selected);
         text->replaceSelectionBytes(typed);
         const QByteArray edited = text->wholeText();
-        QCOMPARE(edited, page.left(at) + typed + page.mid(at));
+        QVERIFY(edited == page.left(at) + typed + page.mid(at + selected));
 
         QByteArray fresh(edited.size(), Qt::Uninitialized);
-        linecolouring::colour(edited, fresh.data());
+        if (words)
+            linecolouring::splitWords(edited, fresh.data());
+        else
+            linecolouring::colour(edited, fresh.data());
         const QByteArray styles = allStyles(*text);
         QCOMPARE(styles.size(), fresh.size());
+        // Line ends are no part of the words, whatever style they have.
+        auto same = [&](qsizetype i) {
+            return styles[i] == fresh[i] || (words && (edited[i] == '\r' || edited[i] == '\n'));
+        };
         qsizetype first = 0;
-        while (first < fresh.size() && styles[first] == fresh[first])
+        while (first < fresh.size() && same(first))
             ++first;
         QVERIFY2(first == fresh.size(),
                  qPrintable(QStringLiteral("styles differ from byte %1").arg(first)));
@@ -418,6 +472,93 @@ private slots:
         QCOMPARE(text->wholeText().mid(middle, 6), QByteArray("qwords"));
         QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(text->wholeText() == page);
+    }
+
+    // Keys typed into a long line, coloured or in words, at its start, in a word, at its
+    // end: the bytes, the caret after them, the styles a fresh colouring gives, and undo
+    // taking them back in the steps it takes on an ordinary line.
+    void keysTypedIntoALongLine_data()
+    {
+        QTest::addColumn<bool>("words");
+        QTest::addColumn<double>("where");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("coloured, a letter in a word") << false << 0.5 << QStringLiteral("q");
+        QTest::newRow("coloured, words and gaps at the start")
+            << false << 0.0 << QStringLiteral("a b, ");
+        QTest::newRow("coloured, a tag opened at the end") << false << 1.0 << QStringLiteral("<B");
+        QTest::newRow("words, a letter in a word") << true << 0.5 << QStringLiteral("q");
+        QTest::newRow("words, a gap at the start") << true << 0.0 << QStringLiteral(" ");
+        QTest::newRow("words, words and gaps at the end")
+            << true << 1.0 << QStringLiteral("x, y.z");
+        QTest::newRow("words, a character of two bytes")
+            << true << 0.5 << QStringLiteral("\u00e9a");
+    }
+
+    void keysTypedIntoALongLine()
+    {
+        QFETCH(bool, words);
+        QFETCH(double, where);
+        QFETCH(QString, keys);
+        QByteArray line = longLinePage();
+        while (words && line.size() <= HtmlColouring::sizeLimit + 100)
+            line += pagePiece;
+        const QByteArray tail = "\r\nlast line";
+        const QByteArray page = line + tail;
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->setWholeText(page));
+        QCOMPARE(text->isColoured(), !words);
+        text->setFocus();
+        stylesOf(*text, 0, 1);
+        // In the middle of a word ("words" two bytes in), or at either end of the line.
+        const qint64 at = where == 0.0   ? 0
+                          : where == 1.0 ? line.size()
+                                         : page.indexOf("words", qint64(line.size() * where)) + 2;
+        text->setSelectionStart(at);
+        typeKeys(text, keys);
+        const QByteArray typed = text->encode(keys);
+        const QByteArray editedLine = line.left(at) + typed + line.mid(at);
+        QVERIFY(text->wholeText() == editedLine + tail);
+        QCOMPARE(text->selectionStart(), at + typed.size());
+        QCOMPARE(text->selectionLength(), qint64(0));
+
+        QByteArray fresh(editedLine.size(), Qt::Uninitialized);
+        if (words)
+            linecolouring::splitWords(editedLine, fresh.data());
+        else
+            linecolouring::colour(editedLine, fresh.data());
+        const QByteArray styles = stylesOf(*text, 0, editedLine.size());
+        qsizetype first = 0;
+        while (first < fresh.size() && styles[first] == fresh[first])
+            ++first;
+        QVERIFY2(first == fresh.size(),
+                 qPrintable(QStringLiteral("styles differ from byte %1").arg(first)));
+
+        const int steps = undoAll(*text);
+        QVERIFY(text->wholeText() == page);
+        // The same keys on an ordinary line take as many steps to undo.
+        QVERIFY(text->setWholeText(pagePiece));
+        text->setSelectionStart(10);
+        typeKeys(text, keys);
+        QCOMPARE(undoAll(*text), steps);
+        QVERIFY(text->wholeText() == pagePiece);
+    }
+
+    // The caret's place is still reported to whoever asks for it, in a long line too.
+    void caretPlaceIsReportedToAListener()
+    {
+        DocumentBuffer *text = m_window->text1();
+        QVERIFY(text->setWholeText("ab\r\n" + longLinePage()));
+        QSignalSpy moved(text, &QsciScintilla::cursorPositionChanged);
+        text->setSelectionStart(4 + 1000);
+        text->viewport()->repaint();
+        QVERIFY(!moved.isEmpty());
+        QCOMPARE(moved.last().at(0).toInt(), 1);
+        QCOMPARE(moved.last().at(1).toInt(), 1000);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_X);
+        text->viewport()->repaint();
+        QCOMPARE(moved.last().at(0).toInt(), 1);
+        QCOMPARE(moved.last().at(1).toInt(), 1001);
     }
 
     // Laying out a line of several megabytes takes most of a second: after a new document

@@ -19,6 +19,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -135,6 +136,18 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     m_accessibility->setActive(m_accessibleText);
     applyModificationEvents();
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &DocumentBuffer::colourLongLines);
+    // QsciScintilla works out the caret's column on every caret move and every edit for its
+    // cursorPositionChanged signal, counting the characters from the start of the line: in
+    // a long line that costs more than laying the line out. It is worked out only while
+    // something listens for it (or braces are matched).
+    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        static const QMetaMethod moved =
+            QMetaMethod::fromSignal(&QsciScintilla::cursorPositionChanged);
+        if (isSignalConnected(moved) || braceMatching() != NoBraceMatch)
+            QMetaObject::invokeMethod(this, "handleUpdateUI", Qt::DirectConnection,
+                                      Q_ARG(int, updated));
+    });
     QAccessible::installActivationObserver(this);
 }
 
@@ -219,19 +232,88 @@ void DocumentBuffer::replaceSelectionBytes(const QByteArray &bytes)
     SendScintilla(SCI_BEGINUNDOACTION);
     // The same range selectedBytes() reads: for a block of columns (Shift+Alt with the
     // arrows) the component's own selection target would be its last line alone.
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(selectionStart()),
-                  static_cast<long>(selectionStart() + selectionLength()));
+    const long start = long(selectionStart());
+    const long removed = long(selectionLength());
+    const long styledBefore = SendScintilla(SCI_GETENDSTYLED);
+    const bool removesLineEnd =
+        removed > 0 &&
+        SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)) !=
+            SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start + removed));
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                  static_cast<long>(start + removed));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     const long after = SendScintilla(SCI_GETTARGETEND);
     if (m_longLines != LongLines::None) {
         // Coloured before the caret is scrolled into view, which lays the line out: the
         // paint then finds that layout still valid instead of laying the line out again.
         expectLongLayout();
-        colourLongLines(int(after));
+        if (!restyleWordsOnly(start, removed, removesLineEnd, bytes, styledBefore))
+            colourLongLines(int(after));
     }
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
     SendScintilla(SCI_SCROLLCARET);
+}
+
+bool DocumentBuffer::restyleWordsOnly(long start, long removed, bool removedLineEnd,
+                                      QByteArrayView inserted, long styledBefore)
+{
+    // In words a byte's style depends on that byte alone, so where no line ends come or go
+    // only the new bytes need styles; what was styled after them keeps its styles, and the
+    // styled end goes back past them. The paint then finds nothing to style: the text box
+    // keeps the layout made for the caret instead of checking every byte of the line
+    // against it, and the rest of the line is not styled again.
+    if (m_longLines != LongLines::Words)
+        return false;
+    const auto hasLineEnd = [](QByteArrayView bytes) {
+        return bytes.contains('\r') || bytes.contains('\n');
+    };
+    if (removedLineEnd || hasLineEnd(inserted))
+        return false;
+    const long end = start + long(inserted.size());
+    if (!inserted.isEmpty()) {
+        QByteArray styles(inserted.size(), Qt::Uninitialized);
+        linecolouring::splitWords(inserted, styles.data());
+        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
+        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
+                      styles.constData());
+    }
+    // Styled up to where the old styled end now stands, or just the new bytes when it lay
+    // in or before the replaced ones.
+    const long styled = styledBefore >= start + removed ? styledBefore - removed + (end - start)
+                        : styledBefore >= start         ? end
+                                                        : styledBefore;
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(qMax(styled, 0L)), 0L);
+    return true;
+}
+
+bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
+{
+    // A key typed into a document with a long line: the text box would insert it, lay the
+    // caret's line out to scroll the caret into view and then, once the paint has styled
+    // the new byte, lay it out again. Here the byte is styled before the caret is
+    // scrolled, so the line is laid out once. The insertion is the one typing makes (the
+    // same undo step, joined with the keys before it); only a plain caret takes this way.
+    if (m_longLines == LongLines::None || bytes.isEmpty() || bytes.contains('\0') ||
+        SendScintilla(SCI_GETSELECTIONS) != 1 || !SendScintilla(SCI_GETSELECTIONEMPTY) ||
+        SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_GETREADONLY) ||
+        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) > 0)
+        return false;
+    const long at = SendScintilla(SCI_GETCURRENTPOS);
+    const long styledBefore = SendScintilla(SCI_GETENDSTYLED);
+    expectLongLayout();
+    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(at), bytes.constData());
+    const long after = at + long(bytes.size());
+    if (!restyleWordsOnly(at, 0, false, bytes, styledBefore))
+        colourLongLines(int(after));
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
+    SendScintilla(SCI_SCROLLCARET);
+    SendScintilla(SCI_CHOOSECARETX);
+    // Typing shows the caret at once and starts its blink afresh.
+    const long period = SendScintilla(SCI_GETCARETPERIOD);
+    SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period + 1));
+    SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
+    return true;
 }
 
 void DocumentBuffer::replaceSelectionText(const QString &text)
@@ -788,6 +870,10 @@ void DocumentBuffer::keyPressEvent(QKeyEvent *e)
                        e->count());
         QsciScintilla::keyPressEvent(&bare);
         e->setAccepted(bare.isAccepted());
+        return;
+    }
+    if (!text.isEmpty() && text.front().isPrint() && typeIntoLongLine(encode(text))) {
+        e->accept();
         return;
     }
     // Typing, deleting and undoing change the caret's line and lay it out again.

@@ -174,6 +174,15 @@ private:
     void colourLongLines(int position);
     // Styles the long lines between start and end in words (LongLines::Words).
     void splitLongLines(long start, long end);
+    // After removed bytes at start were replaced by inserted, styles the new bytes in words
+    // and keeps the styles after them, where the document is styled in words and no line
+    // end came or went; false where the edit is left to colourLongLines. styledBefore is
+    // where the styled part of the document ended before the edit.
+    bool restyleWordsOnly(long start, long removed, bool removedLineEnd, QByteArrayView inserted,
+                          long styledBefore);
+    // Types bytes at a plain caret in a document with a long line, laying the line out
+    // once; false where the key is left to the text box.
+    bool typeIntoLongLine(const QByteArray &bytes);
     // Sets up the colouring of the document just shown, by its size.
     void colourDocument(qint64 documentSize);
 
