@@ -85,6 +85,7 @@ private slots:
     void typingWithAnAidOnGivesTheseBytes_data();
     void typingWithAnAidOnGivesTheseBytes();
     void escapeClosesTheListAndNothingElse();
+    void tagAidsWorkInADocumentWithALongLine();
 
     void lineNumbersFitTheLastLineAndFollowThePalette();
     void clickingALineNumberSelectsTheLine();
@@ -145,6 +146,21 @@ void TestAids::cleanup()
     m_menu.reset();
     m_editor.reset();
     QFile::remove(editorsettings::path());
+}
+
+// A document with a line of 64 KiB or more takes typed keys its own way (the long line is
+// laid out once a key); the tag aids hear those keys all the same.
+void TestAids::tagAidsWorkInADocumentWithALongLine()
+{
+    const QByteArray line(70 * 1024, 'w');
+    QVERIFY(text().setWholeText(line + "\r\n"));
+    text().setSelectionStart(text().length());
+    turnOn(Aid::CloseTags);
+    turnOn(Aid::CompleteTags);
+    text().setFocus(Qt::OtherFocusReason);
+    typeScript(&text(), "<blo\n>x");
+    QCOMPARE(text().wholeText(), line + "\r\n<blockquote>x</blockquote>");
+    QCOMPARE(text().selectionStart(), line.size() + 2 + 13);
 }
 
 void TestAids::restart()

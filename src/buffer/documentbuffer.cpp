@@ -293,11 +293,13 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
     // caret's line out to scroll the caret into view and then, once the paint has styled
     // the new byte, lay it out again. Here the byte is styled before the caret is
     // scrolled, so the line is laid out once. The insertion is the one typing makes (the
-    // same undo step, joined with the keys before it); only a plain caret takes this way.
+    // same undo step, joined with the keys before it); only a plain caret takes this way,
+    // and not while a completion list is open, which the component filters as keys come.
     if (m_longLines == LongLines::None || bytes.isEmpty() || bytes.contains('\0') ||
         SendScintilla(SCI_GETSELECTIONS) != 1 || !SendScintilla(SCI_GETSELECTIONEMPTY) ||
         SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_GETREADONLY) ||
-        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) > 0)
+        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) > 0 ||
+        SendScintilla(SCI_AUTOCACTIVE))
         return false;
     const long at = SendScintilla(SCI_GETCURRENTPOS);
     const long styledBefore = SendScintilla(SCI_GETENDSTYLED);
@@ -313,6 +315,10 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
     const long period = SendScintilla(SCI_GETCARETPERIOD);
     SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period + 1));
     SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
+    // Whoever listens for typed characters (the tag aids) hears these too, as the
+    // component would tell of them.
+    for (const char32_t c : decode(bytes).toUcs4())
+        emit SCN_CHARADDED(int(c));
     return true;
 }
 
