@@ -51,8 +51,45 @@ public:
             QTest::qWait(50);
         return QFileInfo::exists(socket) ? QString() : QStringLiteral("Xvfb did not come up");
     }
+    // A window manager on the display, for tests that activate windows by it; empty when
+    // it runs, otherwise why it does not.
+    QString startWindowManager()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return QStringLiteral("openbox is not installed");
+        m_windowManager.setProcessEnvironment(environment());
+        m_windowManager.start(openbox, {});
+        if (!m_windowManager.waitForStarted())
+            return QStringLiteral("openbox did not start");
+        // Up once it names its check window on the root window.
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            QProcess probe;
+            probe.setProcessEnvironment(environment());
+            probe.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            probe.waitForFinished(10000);
+            if (probe.readAllStandardOutput().contains("window id"))
+                return QString();
+            QTest::qWait(50);
+        }
+        return QStringLiteral("openbox did not come up");
+    }
+    // The environment of a client of this display.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + m_number);
+        env.insert(QStringLiteral("XAUTHORITY"), authority());
+        return env;
+    }
     void stop()
     {
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.kill();
+            m_windowManager.waitForFinished();
+        }
         if (m_server.state() != QProcess::NotRunning) {
             m_server.kill();
             m_server.waitForFinished();
@@ -81,5 +118,6 @@ private:
     QString authority() const { return m_authDir.filePath(QStringLiteral("xauthority")); }
     QTemporaryDir m_authDir;
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_number;
 };

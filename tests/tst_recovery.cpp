@@ -583,11 +583,17 @@ void RecoveryTest::killedWhileTypingLosesAtMostTheLastSecond()
     QFETCH(bool, opened);
     if (isChild())
         QSKIP("runs the program itself");
-    const QByteArray display = qgetenv("TAPESTREL_TEST_DISPLAY");
-    if (display.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs the X display and xdotool that the test script provides");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display));
+    if (qEnvironmentVariableIsEmpty("TAPESTREL_TEST_DISPLAY") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs the X tools that the test script provides");
+    // A display of its own: the keys typed here go to whatever window has the focus, and on
+    // the shared test display that may be another test's editor.
+    PrivateDisplay display;
+    if (const QString notRun = display.start(); !notRun.isEmpty())
+        QFAIL(qPrintable(notRun));
+    if (const QString notRun = display.startWindowManager(); !notRun.isEmpty())
+        QFAIL(qPrintable(notRun));
+    QProcessEnvironment env = display.environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
