@@ -350,7 +350,7 @@ void TestCommandLine::programWithoutOptionKeepsRunning()
     // The window is up and the program still runs, waiting for the user.
     QCOMPARE(program.state(), QProcess::Running);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
-    QVERIFY(ignoresFileSizeSignal(program.processId()));
+    QTRY_VERIFY(ignoresFileSizeSignal(program.processId()));
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();
