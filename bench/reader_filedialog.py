@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Save As dialog as a screen reader meets it, in a folder of many files: the times from
-# the click on the Save As button to the dialog's window:activate event and to the focus
-# event of its first control, with no reader work in between, then the objects a reader
-# walking the whole dialog visits and the time that walk takes over the bus.
+# Space on the Save As button to the dialog's window:activate event and to the focus event
+# of its first control, then the objects a reader walking the whole dialog visits and the
+# time that walk takes over the bus. With TAPESTREL_ORCA=1 Orca runs beside it (speech
+# goes nowhere, its debug log is read) and the time to its first words about the dialog is
+# added, with the events it worked through before them.
 # Usage: reader_filedialog.py PROGRAM WORKDIR [FILES] (on a session bus with the AT-SPI
 # bus and a window manager; bench/reader_bus.sh file-dialog makes them).
+import collections
 import os
+import re
 import subprocess
 import sys
 import time
@@ -42,6 +46,32 @@ def application(process):
     raise SystemExit("the program never showed on the accessibility bus")
 
 
+def orca_heard(log, pressed):
+    """Orca's first words about the dialog, and the events it took from the program's
+    queue before them, from its debug log (lines stamped with the time of day)."""
+    day = time.localtime(pressed)
+    midnight = time.mktime(day[:3] + (0, 0, 0) + day[6:])
+    worked = collections.Counter()
+    with open(log, errors="replace") as f:
+        for line in f:
+            stamp = re.match(r"(\d\d):(\d\d):(\d\d\.\d+) - (.*)", line)
+            if not stamp:
+                continue
+            when = midnight + int(stamp[1]) * 3600 + int(stamp[2]) * 60 + float(stamp[3])
+            if when < pressed:
+                continue
+            dequeued = re.match(r"EVENT MANAGER: Dequeued (\S+) \[([^|]*)\|", stamp[4])
+            if dequeued:
+                worked["%s of a %s" % (dequeued[1], dequeued[2].strip())] += 1
+            if "SPEECH OUTPUT" in stamp[4] and "Save As dialog" in stamp[4]:
+                print("| Orca says %s | %.0f |" % (stamp[4].split(": ", 1)[1].split("{")[0],
+                                                   (when - pressed) * 1000))
+                for what, count in worked.most_common(4):
+                    print("| (before that Orca handled %d %s) | |" % (count, what))
+                return
+    print("| Orca said nothing about the dialog | |")
+
+
 def run():
     # The dialog opens in the working folder and shows the text files there (Save As
     # offers "Text Files (*.txt)" first).
@@ -51,6 +81,13 @@ def run():
         open(os.path.join(folder, "page%05d.txt" % i), "w").close()
     env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                QT_QPA_PLATFORM="xcb")
+    orca = None
+    orca_log = os.path.join(workdir, "orca.log")
+    if os.environ.get("TAPESTREL_ORCA") == "1":
+        orca = subprocess.Popen(["orca", "--replace", "-u", os.path.join(workdir, "orca"),
+                                 "--debug-file", orca_log],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(4)
     process = subprocess.Popen([program], env=env, cwd=folder)
     try:
         app = application(process)
@@ -59,8 +96,9 @@ def run():
                 "windowactivate", "--sync")
         button = next(n for n in walk(app)
                       if n.getRoleName() == "push button" and n.name == "Save As")
-        x, y, w, h = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+        # By the keyboard, as a reader goes: the focus on the button, then Space.
+        button.queryComponent().grabFocus()
+        time.sleep(1.5)
         events = []
         clicked = [0.0]
 
@@ -75,18 +113,22 @@ def run():
         pyatspi.Registry.registerEventListener(listener, *types)
         loop = GLib.MainLoop()
 
-        def click():
+        def press():
             clicked[0] = time.perf_counter()
-            xdotool("click", "1")
+            pressed_at.append(time.time())
+            xdotool("key", "space")
             return False
 
-        GLib.timeout_add(500, click)
-        GLib.timeout_add(6000, lambda: loop.quit() and False)
+        pressed_at = []
+        GLib.timeout_add(500, press)
+        GLib.timeout_add(12000 if orca else 6000, lambda: loop.quit() and False)
         loop.run()
         pyatspi.Registry.deregisterEventListener(listener, *types)
-        print("| Save As in a folder of %d files | ms after the click |\n|---|---|" % files)
+        print("| Save As in a folder of %d files | ms after Space |\n|---|---|" % files)
         for what, when in events[:2]:
             print("| %s | %.0f |" % (what, (when - clicked[0]) * 1000))
+        if orca:
+            orca_heard(orca_log, pressed_at[0])
         dialog = next((app.getChildAtIndex(i) for i in range(app.childCount)
                        if app.getChildAtIndex(i).name == "Save As"), None)
         if dialog is None:
@@ -98,6 +140,9 @@ def run():
     finally:
         process.kill()
         process.wait()
+        if orca:
+            orca.kill()
+            orca.wait()
 
 
 run()
