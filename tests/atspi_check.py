@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The editor as a screen reader sees it over the accessibility bus: each window's tree
 # against a table of (role, name), each text box's labelled-by relation, the option groups
-# read in their frames, the menu items that open a submenu, the help text as a
+# read in their frames, the menu items that open a submenu, the Save As dialog told only once
+# it is active, the help text as a
 # read-only document whose caret the arrow keys move, the help texts read as descriptions,
 # the anchor mode's focus after an arrow key, the whole text of a one-line box, every text
 # query at offsets in and out of range on a document with CR LF, NUL and multi-byte
@@ -308,6 +309,52 @@ def check_submenu_items(main):
         fail("menu items %r keep the focus after Escape" % focus)
 
 
+def check_file_dialog(app, main):
+    """Space on the Save As button: the dialog is activated and its name box focused, and
+    none of its set-up changes (names, descriptions, values, selections, enabled states of
+    its controls) comes before that for a reader to work through first."""
+    button = find(main, "push button", "Save As")
+    button.queryComponent().grabFocus()
+    time.sleep(1)
+    received = []
+
+    def listener(event):
+        try:
+            window = event.source
+            while window is not None and window.getRoleName() not in ("dialog", "frame"):
+                window = window.parent
+            if window is not None and window.name == "Save As":
+                received.append((event.type, event.source.getRoleName(), event.source.name))
+        except Exception:
+            pass
+
+    types = ["window:activate", "object:state-changed:focused",
+             "object:state-changed:sensitive", "object:state-changed:enabled",
+             "object:property-change:accessible-name",
+             "object:property-change:accessible-description",
+             "object:property-change:accessible-value", "object:selection-changed"]
+    pyatspi.Registry.registerEventListener(listener, *types)
+    loop = GLib.MainLoop()
+    GLib.timeout_add(500, lambda: xdotool("key", "space") and False)
+    GLib.timeout_add(4000, lambda: loop.quit() and False)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(listener, *types)
+    activated = next((i for i, e in enumerate(received) if e[0] == "window:activate"), None)
+    print("\nSave As: %d events before its activation, then %r"
+          % (activated if activated is not None else -1,
+             received[activated:activated + 4] if activated is not None else None))
+    if activated is None:
+        fail("Save As: no window:activate event")
+    elif activated:
+        fail("Save As: a reader is told %d events before the dialog is activated: %r"
+             % (activated, received[:5]))
+    focused = [e for e in received if e[0] == "object:state-changed:focused"]
+    if not focused or focused[-1][1:] != ("text", "File name:"):
+        fail("Save As: focus events %r, expected the box 'File name:'" % focused)
+    xdotool("key", "Escape")
+    time.sleep(1)
+
+
 def check_anchor_help_and_focus(dialog):
     """The help frame's text is read as the description of the window and its boxes; an
     arrow key that chooses the other mode leaves the focus in that mode's box."""
@@ -473,6 +520,7 @@ def run():
         check_windows(app, main)
         check_go_to_line(app, main)
         check_submenu_items(main)
+        check_file_dialog(app, main)
         check_help(process, app, main)
         if process.poll() is not None:
             fail("the program ended")
