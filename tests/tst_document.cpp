@@ -1599,8 +1599,8 @@ void DocumentsTest::printRefusedByRealQueueWarns()
 
 namespace {
 
-// What a reader was told of the file dialog's controls: each change and focus, and whether
-// the dialog was the active window then.
+// What a reader was told of the controls of the program's file dialog (CMDialog1): each
+// change and focus, and whether the dialog was the active window then.
 struct Told {
     QAccessible::Event type;
     QString control;
@@ -1611,7 +1611,8 @@ QList<Told> toldOfDialog;
 void recordDialogEvents(QAccessibleEvent *event)
 {
     const auto *control = qobject_cast<QWidget *>(event->object());
-    if (control && qobject_cast<QFileDialog *>(control->window()))
+    if (control && qobject_cast<QFileDialog *>(control->window()) &&
+        control->window()->objectName() == u"CMDialog1")
         toldOfDialog.append({event->type(), control->objectName(),
                              QApplication::activeWindow() == control->window()});
 }
