@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The editor as a screen reader sees it over the accessibility bus: each window's tree
-# against a table of (role, name), each text box's labelled-by relation, the help text as a
+# against a table of (role, name), each text box's labelled-by relation, the option groups
+# read in their frames, the menu items that open a submenu, the Save As dialog told only once
+# it is active, the help text as a
 # read-only document whose caret the arrow keys move, the help texts read as descriptions,
 # the anchor mode's focus after an arrow key, the whole text of a one-line box, every text
 # query at offsets in and out of range on a document with CR LF, NUL and multi-byte
@@ -167,6 +169,17 @@ ANCHOR_LINK_OPTION = "Enter Source Anchor Name in the Source Document A"
 ANCHOR_LINKING = [("text", "Enter Hyperlink text or graphic"),
                   ("text", "Enter Document name and Destination Anchor Name:")]
 
+# The option groups of the dialogs: the frame's caption and its options, in order.
+GROUPS = {
+    "Graphics": ("Align", ["Top", "Middle", "Bottom (Default)"]),
+    "Anchor": ("Choose:", [ANCHOR_LINK_OPTION,
+                           "Enter Destination Anchor Name in the Destination Document B"]),
+}
+
+# Menu items that open a submenu, and commands' items beside them.
+SUBMENU_ITEMS = ["Font", "List", "Special Characters"]
+COMMAND_ITEMS = ["Enlarge Font", "New"]
+
 HELP_TABLE = [("document frame", "Tapestrel Help"), ("push button", "Close")]
 
 
@@ -234,6 +247,119 @@ def check_help(process, app, main):
     click(find(window, "push button", "Close"))
 
 
+def check_groups(caption, dialog):
+    """Each option is found in the panel of its frame, which labels it: a reader names the
+    group as the focus comes to it and the option by its own caption."""
+    group, options = GROUPS[caption]
+    print("\n%s options: | option | parent | labelled by |" % caption)
+    for name in options:
+        option = find(dialog, "radio button", name)
+        if option is None:
+            fail("%s: no option %r" % (caption, name))
+            continue
+        parent = option.parent
+        labels = [(label.getRoleName(), label.name) for label in labelled_by(option)]
+        print("| %s | %s %r | %r |" % (name, parent.getRoleName(), parent.name, labels))
+        if (parent.getRoleName(), parent.name) != ("panel", group):
+            fail("%s: %r lies in %s %r, expected panel %r"
+                 % (caption, name, parent.getRoleName(), parent.name, group))
+        if labels[:1] != [("panel", group)]:
+            fail("%s: %r is labelled by %r, expected panel %r" % (caption, name, labels, group))
+        index = option.getIndexInParent()
+        if parent.getChildAtIndex(index) != option:
+            fail("%s: %r is not its parent's child %d" % (caption, name, index))
+    names = [n.name for n in walk(dialog) if n.getRoleName() == "radio button"]
+    if names != options:
+        fail("%s: the tree holds the options %r, expected %r" % (caption, names, options))
+
+
+def check_submenu_items(main):
+    """A menu item that opens a submenu is expandable, expanded while the submenu shows, and
+    holds it; a command's item is not. (Qt's bridge does not carry the has-popup state.)"""
+    items = {n.name: n for n in walk(main) if n.getRoleName() == "menu item"}
+
+    def told(name):
+        item = items[name]
+        states = item.getState()
+        return (states.contains(pyatspi.STATE_EXPANDABLE),
+                states.contains(pyatspi.STATE_EXPANDED),
+                item.childCount and item.getChildAtIndex(0).getRoleName())
+
+    missing = [name for name in SUBMENU_ITEMS + COMMAND_ITEMS if name not in items]
+    if missing:
+        fail("no menu items %r" % missing)
+        return
+    before = {name: told(name) for name in SUBMENU_ITEMS + COMMAND_ITEMS}
+    print("\nmenu items (expandable, expanded, child): %r" % before)
+    for name in SUBMENU_ITEMS:
+        if before[name] != (True, False, "popup menu"):
+            fail("menu item %r is told as %r, expected a submenu" % (name, before[name]))
+    for name in COMMAND_ITEMS:
+        if before[name] != (False, False, 0):
+            fail("menu item %r is told as %r, expected a command" % (name, before[name]))
+    # Edit, then Font by its access key: the item says its submenu shows.
+    xdotool("key", "alt+e")
+    time.sleep(0.5)
+    xdotool("key", "f")
+    time.sleep(0.5)
+    opened = told("Font")
+    print("Font after Alt+E, F: %r" % (opened,))
+    if opened[:2] != (True, True):
+        fail("Font with its submenu open is told as %r, expected expanded" % (opened,))
+    for _ in range(3):
+        xdotool("key", "Escape")
+    time.sleep(0.5)
+    focus = [name for name, item in items.items() if item.getState().contains(pyatspi.STATE_FOCUSED)]
+    if focus:
+        fail("menu items %r keep the focus after Escape" % focus)
+
+
+def check_file_dialog(app, main):
+    """Space on the Save As button: the dialog is activated and its name box focused, and
+    none of its set-up changes (names, descriptions, values, selections, enabled states of
+    its controls) comes before that for a reader to work through first."""
+    button = find(main, "push button", "Save As")
+    button.queryComponent().grabFocus()
+    time.sleep(1)
+    received = []
+
+    def listener(event):
+        try:
+            window = event.source
+            while window is not None and window.getRoleName() not in ("dialog", "frame"):
+                window = window.parent
+            if window is not None and window.name == "Save As":
+                received.append((event.type, event.source.getRoleName(), event.source.name))
+        except Exception:
+            pass
+
+    types = ["window:activate", "object:state-changed:focused",
+             "object:state-changed:sensitive", "object:state-changed:enabled",
+             "object:property-change:accessible-name",
+             "object:property-change:accessible-description",
+             "object:property-change:accessible-value", "object:selection-changed"]
+    pyatspi.Registry.registerEventListener(listener, *types)
+    loop = GLib.MainLoop()
+    GLib.timeout_add(500, lambda: xdotool("key", "space") and False)
+    GLib.timeout_add(4000, lambda: loop.quit() and False)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(listener, *types)
+    activated = next((i for i, e in enumerate(received) if e[0] == "window:activate"), None)
+    print("\nSave As: %d events before its activation, then %r"
+          % (activated if activated is not None else -1,
+             received[activated:activated + 4] if activated is not None else None))
+    if activated is None:
+        fail("Save As: no window:activate event")
+    elif activated:
+        fail("Save As: a reader is told %d events before the dialog is activated: %r"
+             % (activated, received[:5]))
+    focused = [e for e in received if e[0] == "object:state-changed:focused"]
+    if not focused or focused[-1][1:] != ("text", "File name:"):
+        fail("Save As: focus events %r, expected the box 'File name:'" % focused)
+    xdotool("key", "Escape")
+    time.sleep(1)
+
+
 def check_anchor_help_and_focus(dialog):
     """The help frame's text is read as the description of the window and its boxes; an
     arrow key that chooses the other mode leaves the focus in that mode's box."""
@@ -287,6 +413,8 @@ def check_windows(app, main):
             fail("%s: the window did not open" % caption)
             continue
         check_tree(caption, dialog, table)
+        if caption in GROUPS:
+            check_groups(caption, dialog)
         if caption == "Anchor":
             # Linking to an anchor shows the source box's heading, which then labels it.
             click(find(dialog, "radio button", ANCHOR_LINK_OPTION))
@@ -396,6 +524,8 @@ def run():
             fail("the word at the end of the first line is %r" % (word,))
         check_windows(app, main)
         check_go_to_line(app, main)
+        check_submenu_items(main)
+        check_file_dialog(app, main)
         check_help(process, app, main)
         if process.poll() is not None:
             fail("the program ended")

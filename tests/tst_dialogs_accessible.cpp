@@ -71,6 +71,8 @@ private slots:
     void everyOneLineBoxReadsItsWholeText();
     void helpTextIsReadWithTheFocusedBox_data();
     void helpTextIsReadWithTheFocusedBox();
+    void optionsAreReadInTheirFrame_data();
+    void optionsAreReadInTheirFrame();
 
 private:
     std::unique_ptr<QWidget> make(const QString &window);
@@ -465,6 +467,80 @@ void DialogsAccessibleTest::helpTextIsReadWithTheFocusedBox()
         QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
                  help);
     }
+}
+
+void DialogsAccessibleTest::optionsAreReadInTheirFrame_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("graphic align") << "LinkGraph"
+                                   << "AlignFrame"
+                                   << "Align" << QStringList{"Option3D1", "Option3D2", "Option3D3"}
+                                   << QStringList{"Top", "Middle", "Bottom (Default)"};
+    QTest::newRow("anchor mode") << "Anchor1"
+                                 << "Frame3D1"
+                                 << "Choose:" << QStringList{"Option3D1", "Option3D2"}
+                                 << QStringList{"Enter Source Anchor Name in the Source Document A",
+                                                "Enter Destination Anchor Name in the Destination "
+                                                "Document B"};
+}
+
+// The options lie over their frame but belong to the window; a reader finds them in the
+// frame, which labels each, so the group is named as the focus comes to it. Each option
+// keeps its own name, is found once in the tree, and is chosen by its action.
+void DialogsAccessibleTest::optionsAreReadInTheirFrame()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, frame);
+    QFETCH(QString, group);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, names);
+    QVERIFY(testutil::setAccessibilityActive(true));
+    QAccessible::installUpdateHandler(asABridge);
+    auto w = make(window);
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(w.get());
+    QAccessibleInterface *held = accessible(w.get(), frame);
+    QCOMPARE(held->role(), QAccessible::Grouping);
+    QCOMPARE(held->text(QAccessible::Name), group);
+    QCOMPARE(held->parent(), dialog);
+    QVERIFY(dialog->indexOfChild(held) >= 0);
+    QCOMPARE(dialog->child(dialog->indexOfChild(held)), held);
+
+    QList<QObject *> dialogChildren;
+    for (int i = 0; i < dialog->childCount(); ++i) {
+        QCOMPARE(dialog->indexOfChild(dialog->child(i)), i);
+        dialogChildren << dialog->child(i)->object();
+    }
+    QVERIFY(held->childCount() >= options.size());
+    for (int i = 0; i < options.size(); ++i) {
+        QAccessibleInterface *option = accessible(w.get(), options.at(i));
+        QCOMPARE(option->role(), QAccessible::RadioButton);
+        QCOMPARE(option->text(QAccessible::Name), names.at(i));
+        QCOMPARE(option->parent(), held);
+        QCOMPARE(held->child(i), option);
+        QCOMPARE(held->indexOfChild(option), i);
+        QVERIFY(!dialogChildren.contains(option->object()));
+        const auto labels = option->relations(QAccessible::Label);
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.first().first, held);
+        QVERIFY(held->relations(QAccessible::Labelled).contains({option, QAccessible::Labelled}));
+        QVERIFY(option->state().checkable);
+    }
+    // The frame's own controls follow the options, each found where it says it is.
+    for (int i = options.size(); i < held->childCount(); ++i)
+        QCOMPARE(held->indexOfChild(held->child(i)), i);
+
+    QAccessibleInterface *last = accessible(w.get(), options.last());
+    QAccessibleActionInterface *action = last->actionInterface();
+    QVERIFY(action);
+    QVERIFY(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(w->findChild<QRadioButton *>(options.last())->isChecked());
+    QVERIFY(last->state().checked);
+    QVERIFY(!accessible(w.get(), options.first())->state().checked);
 }
 
 QTEST_MAIN(DialogsAccessibleTest)

@@ -3,6 +3,7 @@
 // dialog settings, New, Open, both Save As variants, Close, Exit, closing by the frame and
 // printing, through the scripted platform, real files and real failures; printing also
 // for real through Qt's print support.
+#include "accessibilityon.h"
 #include "asnobody.h"
 #include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
@@ -226,6 +227,7 @@ private slots:
     void realFileDialogListsWithoutReadingAnyFile();
     void realFileDialogShowsWholeNamesSizesAndTypes_data();
     void realFileDialogShowsWholeNamesSizesAndTypes();
+    void realFileDialogIsToldOnceItIsActive();
 
     void newEmptiesAndShowsUntitled_data();
     void newEmptiesAndShowsUntitled();
@@ -1659,6 +1661,76 @@ void DocumentsTest::printRefusedByRealQueueWarns()
     QCOMPARE(describe(platform.messages),
              warning(QStringLiteral("The document could not be printed.")));
     QCOMPARE(window.text1()->wholeText(), QByteArray("refused"));
+}
+
+namespace {
+
+// What a reader was told of the controls of the program's file dialog (CMDialog1): each
+// change and focus, and whether the dialog was the active window then.
+struct Told {
+    QAccessible::Event type;
+    QString control;
+    bool dialogActive;
+};
+QList<Told> toldOfDialog;
+
+void recordDialogEvents(QAccessibleEvent *event)
+{
+    const auto *control = qobject_cast<QWidget *>(event->object());
+    if (control && qobject_cast<QFileDialog *>(control->window()) &&
+        control->window()->objectName() == u"CMDialog1")
+        toldOfDialog.append({event->type(), control->objectName(),
+                             QApplication::activeWindow() == control->window()});
+}
+
+} // namespace
+
+// While the dialog sets itself up its controls change names, values and states dozens of
+// times, and a reader works through each before it says the dialog has opened. None of it
+// is told before the dialog is active; its focus is, and so are changes once it is active.
+void DocumentsTest::realFileDialogIsToldOnceItIsActive()
+{
+    QVERIFY(testutil::setAccessibilityActive(true));
+    const auto inactive = qScopeGuard([] {
+        QAccessible::installUpdateHandler(nullptr);
+        testutil::setAccessibilityActive(false);
+    });
+    QAccessible::installUpdateHandler(recordDialogEvents);
+    toldOfDialog.clear();
+    QtPlatform platform;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::SaveAs;
+    request.filter = typeList;
+    request.initialType = 2;
+    request.fileName = path(QStringLiteral("a.txt"));
+    const bool shown =
+        testutil::withModal([&] { platform.fileDialog(nullptr, request); },
+                            [&](QWidget *modal) {
+                                modal->activateWindow();
+                                QTRY_COMPARE(QApplication::activeWindow(), modal);
+                                QTest::qWait(200);
+                                modal->findChild<QWidget *>(QStringLiteral("backButton"))
+                                    ->setAccessibleName(QStringLiteral("Back again"));
+                            });
+    QVERIFY(shown);
+    // The handler the dialog found is the one left behind.
+    QVERIFY(QAccessible::installUpdateHandler(nullptr) == &recordDialogEvents);
+
+    QStringList early;
+    bool focusTold = false, changeTold = false;
+    for (const Told &told : std::as_const(toldOfDialog)) {
+        const bool change =
+            told.type == QAccessible::NameChanged || told.type == QAccessible::ValueChanged ||
+            told.type == QAccessible::DescriptionChanged || told.type == QAccessible::StateChanged;
+        if (change && !told.dialogActive)
+            early << QStringLiteral("%1 of %2").arg(int(told.type)).arg(told.control);
+        focusTold |= told.type == QAccessible::Focus;
+        changeTold |= told.type == QAccessible::NameChanged && told.control == u"backButton" &&
+                      told.dialogActive;
+    }
+    QVERIFY2(early.isEmpty(), qPrintable(early.join(QLatin1Char('\n'))));
+    QVERIFY(focusTold);
+    QVERIFY(changeTold);
 }
 
 QTEST_MAIN(DocumentsTest)

@@ -14,6 +14,7 @@
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QFontDatabase>
@@ -33,6 +34,9 @@ namespace {
 
 // The ways the user reaches a command.
 enum class Way { MenuItem, Button, ContextMenu, Shortcut };
+
+// A menu item that runs a command, one that opens a submenu, a menu of the menu bar.
+enum class Item { Command, Submenu, BarMenu };
 
 const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
 
@@ -115,6 +119,8 @@ private slots:
     void tabOrder();
 
     void menuTree();
+    void submenuItemsAreToldAsSubmenus_data();
+    void submenuItemsAreToldAsSubmenus();
     void dialogCommandsOpenTheirWindowModally_data();
     void dialogCommandsOpenTheirWindowModally();
     void editingCommandsChangeTheBuffer_data();
@@ -439,6 +445,78 @@ void MainFormTest::menuTree()
     // The menus sit on the window's own menu bar.
     QCOMPARE(m_form->menuBar()->parentWidget(), m_form);
     QVERIFY(m_form->menuBar()->isVisibleTo(m_form));
+}
+
+void MainFormTest::submenuItemsAreToldAsSubmenus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Item>("item");
+    QTest::newRow("Font") << "Edit/Font"
+                          << "Font" << Item::Submenu;
+    QTest::newRow("List") << "Insert/List"
+                          << "List" << Item::Submenu;
+    QTest::newRow("Special Characters") << "Insert/SpeChars"
+                                        << "Special Characters" << Item::Submenu;
+    QTest::newRow("File on the menu bar") << "File"
+                                          << "File" << Item::BarMenu;
+    QTest::newRow("Enlarge Font") << "Edit/Font/EFont"
+                                  << "Enlarge Font" << Item::Command;
+    QTest::newRow("New") << "File/New"
+                         << "New" << Item::Command;
+}
+
+// A reader walks the menus from the menu bar: an item that opens a submenu expands, is
+// expanded while the submenu shows, has a popup and holds the submenu; a command's item
+// has none; the menus of the menu bar hold theirs as Qt tells them.
+void MainFormTest::submenuItemsAreToldAsSubmenus()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(Item, item);
+    QAccessibleInterface *holder = QAccessible::queryAccessibleInterface(m_form->menuBar());
+    QAccessibleInterface *found = nullptr;
+    for (const QString &step : path.split(QLatin1Char('/'))) {
+        if (found)
+            holder = found->child(0);
+        QVERIFY2(holder, qPrintable(step));
+        found = nullptr;
+        for (int i = 0; i < holder->childCount() && !found; ++i)
+            if (holder->child(i)->object()->objectName() == step)
+                found = holder->child(i);
+        QVERIFY2(found, qPrintable(step));
+        QCOMPARE(found->parent(), holder);
+        QCOMPARE(holder->child(holder->indexOfChild(found)), found);
+    }
+    QCOMPARE(found->role(), QAccessible::MenuItem);
+    QCOMPARE(found->text(QAccessible::Name), name);
+    auto *action = qobject_cast<QAction *>(found->object());
+    QVERIFY(action);
+    if (item == Item::Command) {
+        QVERIFY(!found->state().hasPopup);
+        QVERIFY(!found->state().expandable);
+        QCOMPARE(found->childCount(), 0);
+        return;
+    }
+    if (item == Item::BarMenu) {
+        QVERIFY(!found->state().expandable);
+        QCOMPARE(found->child(0)->object(), action->menu());
+        return;
+    }
+    QVERIFY(found->state().hasPopup);
+    QVERIFY(found->state().expandable);
+    QVERIFY(!found->state().expanded);
+    QCOMPARE(found->childCount(), 1);
+    QCOMPARE(found->child(0)->role(), QAccessible::PopupMenu);
+    QCOMPARE(found->child(0)->object(), action->menu());
+    QCOMPARE(found->indexOfChild(found->child(0)), 0);
+    QVERIFY(found->actionInterface());
+    QCOMPARE(found->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::showMenuAction()});
+    action->menu()->popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitFor([&] { return action->menu()->isVisible(); }));
+    QVERIFY(found->state().expanded);
+    action->menu()->hide();
 }
 
 void MainFormTest::dialogCommandsOpenTheirWindowModally_data()

@@ -66,13 +66,14 @@ AnchorDialog::AnchorDialog(DocumentBuffer *document, Platform &platform, QWidget
     addPlainLabel(QStringLiteral("Label2"), QStringLiteral("Destination Document B"), 5160, 720,
                   2295, 255, false, choice);
     // The options lie over the frame but belong to the window; the labels inside the frame
-    // continue their captions.
+    // continue their captions. A reader hears them as the frame's group.
     m_linkOption =
         addOption(QStringLiteral("Option3D1"), QStringLiteral("Enter Source Anchor Name in the"),
                   480, 360, 3375, 495);
     m_namedAnchorOption =
         addOption(QStringLiteral("Option3D2"),
                   QStringLiteral("Enter Destination Anchor Name in the"), 4560, 360, 3735, 495);
+    accessiblenames::groupIn(choice, {m_linkOption, m_namedAnchorOption});
 
     m_sourceHeading =
         addHeading(QStringLiteral("Panel3D2"), QStringLiteral(""), 240, 1320, 2775, 375);

@@ -25,14 +25,17 @@ GraphicDialog::GraphicDialog(DocumentBuffer *document, Platform &platform, QWidg
                1320, 4935, 375);
     m_alt = addLineEdit(QStringLiteral("Alt"), 240, 1800, 4575, 375);
 
-    addFrame3D(QStringLiteral("AlignFrame"), QStringLiteral("Align"), 5520, 360, 2055, 1815);
-    // The options lie over the frame but belong to the window: one group of three.
+    Frame3D *alignFrame =
+        addFrame3D(QStringLiteral("AlignFrame"), QStringLiteral("Align"), 5520, 360, 2055, 1815);
+    // The options lie over the frame but belong to the window: one group of three, which a
+    // reader hears as the frame's.
     Option3D *top =
         addOption(QStringLiteral("Option3D1"), QStringLiteral("Top"), 5760, 840, 1095, 375);
     Option3D *middle =
         addOption(QStringLiteral("Option3D2"), QStringLiteral("Middle"), 5760, 1320, 1215, 375);
     Option3D *bottom = addOption(QStringLiteral("Option3D3"), QStringLiteral("Bottom (Default)"),
                                  5760, 1800, 1695, 375);
+    accessiblenames::groupIn(alignFrame, {top, middle, bottom});
 
     m_externalImageHeading = addHeading(
         QStringLiteral("Panel3D3"),

@@ -4,6 +4,7 @@
 #include "platform/webbrowser.h"
 #include "widgets/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -201,12 +202,60 @@ void fitColumnsToTheFirstFolder(QFileDialog &dialog)
                      });
 }
 
+// While the file dialog sets itself up and reads its folder, its controls report changes
+// by the dozen: its "Look in" box a new value over forty times (between nothing, the folder
+// last visited and the folder it opens in), its buttons new names, descriptions and states.
+// A screen reader works through every one of them before it says that the dialog has
+// opened: three seconds with Orca. Until the dialog is the active window these changes are
+// not told; a reader reads the window as it stands when it is activated. Every other event
+// goes on as it comes.
+class QuietUntilActive {
+public:
+    QuietUntilActive() { s_outer = QAccessible::installUpdateHandler(pass); }
+    ~QuietUntilActive()
+    {
+        QAccessible::installUpdateHandler(s_outer);
+        s_outer = nullptr;
+    }
+    QuietUntilActive(const QuietUntilActive &) = delete;
+    QuietUntilActive &operator=(const QuietUntilActive &) = delete;
+
+private:
+    static void pass(QAccessibleEvent *event)
+    {
+        switch (event->type()) {
+        case QAccessible::NameChanged:
+        case QAccessible::DescriptionChanged:
+        case QAccessible::ValueChanged:
+        case QAccessible::StateChanged:
+            if (const auto *control = qobject_cast<QWidget *>(event->object());
+                control && qobject_cast<QFileDialog *>(control->window()) &&
+                QApplication::activeWindow() != control->window())
+                return;
+            break;
+        default:
+            break;
+        }
+        if (s_outer) {
+            s_outer(event);
+            return;
+        }
+        // Without a handler of its own Qt hands the event to the platform's bridge.
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(pass);
+    }
+
+    static inline QAccessible::UpdateHandler s_outer = nullptr;
+};
+
 } // namespace
 
 std::optional<QString> QtPlatform::fileDialog(QWidget *parent, const FileDialogRequest &request)
 {
     // Outlives the dialog, which only borrows it.
     NameOnlyIconProvider icons;
+    const QuietUntilActive quietUntilActive;
     QFileDialog dialog(parent);
     dialog.setIconProvider(&icons);
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);

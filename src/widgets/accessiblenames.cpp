@@ -4,13 +4,21 @@
 #include "widgets/textunits.h"
 #include "widgets/widgets3d.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
 #include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +27,53 @@ namespace {
 
 // The object name of the heading panel a box is named after, kept on the box.
 constexpr char headingProperty[] = "accessibleHeading";
+// The object name of the frame an option is read in, kept on the option, and the object
+// names of the options a frame holds, in order, kept on the frame.
+constexpr char groupProperty[] = "accessibleGroup";
+constexpr char optionsProperty[] = "accessibleOptions";
+
+// A caption as it is read: without the '&' that marks its access key ("&&" is one '&').
+QString withoutAccessKey(const QString &caption)
+{
+    QString read;
+    read.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && ++i == caption.size())
+            break;
+        read += caption.at(i);
+    }
+    return read;
+}
+
+// The options a frame holds for a reader; they stand beside it in its window.
+QList<QAbstractButton *> heldOptions(const QWidget *frame)
+{
+    QList<QAbstractButton *> options;
+    const QWidget *window = frame->parentWidget();
+    if (!window)
+        return options;
+    for (const QString &name : frame->property(optionsProperty).toStringList()) {
+        if (auto *option = window->findChild<QAbstractButton *>(name, Qt::FindDirectChildrenOnly))
+            options.append(option);
+    }
+    return options;
+}
+
+// The frame an option is read in; none for an option read on its own.
+QGroupBox *frameOf(const QWidget *option)
+{
+    const QString name = option->property(groupProperty).toString();
+    if (name.isEmpty() || !option->parentWidget())
+        return nullptr;
+    return option->parentWidget()->findChild<QGroupBox *>(name, Qt::FindDirectChildrenOnly);
+}
+
+bool holdsGroupedOptions(const QWidget *window)
+{
+    const auto children = window->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(children.begin(), children.end(),
+                       [](const QAbstractButton *b) { return frameOf(b) != nullptr; });
+}
 
 // A one-line box is one line.
 textunits::Span wholeLine(int)
@@ -244,10 +299,286 @@ private:
     }
 };
 
+// An option read in the frame it lies over: the frame is its parent and labels it, so a
+// reader names the group ("Align") as the focus comes to it and the option by its own
+// caption ("Top"). Otherwise what Qt tells of an option button.
+class GroupedOptionAccessible : public QAccessibleWidget {
+public:
+    explicit GroupedOptionAccessible(QAbstractButton *option)
+        : QAccessibleWidget(option, QAccessible::RadioButton)
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && option()->accessibleName().isEmpty())
+            return withoutAccessKey(option()->text());
+        if (t == QAccessible::Accelerator)
+            return QKeySequence::mnemonic(option()->text()).toString(QKeySequence::NativeText);
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = option()->isChecked();
+        state.pressed = option()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (option()->isEnabled())
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &actionName) override
+    {
+        // Chosen as a click chooses it, so the window answers as it does to a click.
+        if (actionName == toggleAction()) {
+            if (option()->isEnabled())
+                option()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        if (QGroupBox *frame = frameOf(option()))
+            return QAccessible::queryAccessibleInterface(frame);
+        return QAccessibleWidget::parent();
+    }
+
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface *, QAccessible::Relation>> related;
+        if (QGroupBox *frame = frameOf(option());
+            frame && (match & QAccessible::Label) && !frame->title().isEmpty())
+            related.append({QAccessible::queryAccessibleInterface(frame), QAccessible::Label});
+        return related + QAccessibleWidget::relations(match);
+    }
+
+private:
+    QAbstractButton *option() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+// A frame that holds options lying over it: a named group whose first children are those
+// options, then its own controls; it labels the options.
+class GroupFrameAccessible : public QAccessibleWidget {
+public:
+    explicit GroupFrameAccessible(QGroupBox *frame)
+        : QAccessibleWidget(frame, QAccessible::Grouping)
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && frame()->accessibleName().isEmpty())
+            return withoutAccessKey(frame()->title());
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override
+    {
+        return int(heldOptions(frame()).size()) + QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAbstractButton *> options = heldOptions(frame());
+        if (index < 0)
+            return nullptr;
+        if (index < options.size())
+            return QAccessible::queryAccessibleInterface(options.at(index));
+        return QAccessibleWidget::child(index - int(options.size()));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        const QList<QAbstractButton *> options = heldOptions(frame());
+        const int held = int(options.indexOf(qobject_cast<QAbstractButton *>(child->object())));
+        if (held >= 0)
+            return held;
+        const int own = QAccessibleWidget::indexOfChild(child);
+        return own < 0 ? -1 : own + int(options.size());
+    }
+
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface *, QAccessible::Relation>> related;
+        if ((match & QAccessible::Labelled) && !frame()->title().isEmpty()) {
+            for (QAbstractButton *option : heldOptions(frame()))
+                related.append(
+                    {QAccessible::queryAccessibleInterface(option), QAccessible::Labelled});
+        }
+        return related + QAccessibleWidget::relations(match);
+    }
+
+private:
+    QGroupBox *frame() const { return static_cast<QGroupBox *>(widget()); }
+};
+
+// A dialog whose options are read in their frames: its children without those options.
+class GroupingDialogAccessible : public QAccessibleWidget {
+public:
+    explicit GroupingDialogAccessible(QWidget *dialog)
+        : QAccessibleWidget(dialog, QAccessible::Dialog)
+    {}
+
+    int childCount() const override { return int(ownChildren().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> children = ownChildren();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(ownChildren().indexOf(child)) : -1;
+    }
+
+private:
+    QList<QAccessibleInterface *> ownChildren() const
+    {
+        QList<QAccessibleInterface *> children;
+        const int count = QAccessibleWidget::childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface *child = QAccessibleWidget::child(i);
+            auto *option = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
+            if (child && !(option && frameOf(option)))
+                children.append(child);
+        }
+        return children;
+    }
+};
+
+// The menu that shows an item; none for an action shown in no menu or on the menu bar.
+QMenu *menuOf(const QAction *item)
+{
+    for (QObject *shown : item->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(shown))
+            return menu;
+    }
+    return nullptr;
+}
+
+// An item of a menu that opens a submenu (Font, List, Special Characters): read as an item
+// that expands, expanded while its submenu shows, with a popup, whose one child is the
+// submenu. Qt tells of it as of an item that runs a command, so a reader cannot tell that
+// it opens more. Otherwise what Qt tells of a menu item. (The menus of the menu bar stay as
+// Qt tells them.)
+class SubmenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SubmenuItemAccessible(QAction *item, QMenu *menu) : m_item(item), m_menu(menu) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    bool isValid() const override { return m_item && m_menu; }
+    QObject *object() const override { return m_item; }
+    QWindow *window() const override
+    {
+        if (!m_menu)
+            return nullptr;
+        if (QWindow *own = m_menu->windowHandle())
+            return own;
+        const QWidget *native = m_menu->nativeParentWidget();
+        return native ? native->windowHandle() : nullptr;
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_menu.data());
+    }
+    int childCount() const override { return submenu() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && submenu() ? QAccessible::queryAccessibleInterface(submenu()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && submenu() && child->object() == submenu() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAccessibleInterface *menu = child(0);
+        return menu && menu->rect().contains(x, y) ? menu : nullptr;
+    }
+
+    QRect rect() const override
+    {
+        if (!m_menu)
+            return QRect();
+        return m_menu->actionGeometry(m_item).translated(m_menu->mapToGlobal(QPoint(0, 0)));
+    }
+
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!m_menu || !m_menu->testAttribute(Qt::WA_WState_Visible) || !m_item->isVisible())
+            state.invisible = true;
+        if (m_menu) {
+            state.focused = m_menu->activeAction() == m_item;
+            state.hotTracked = m_menu->style()->styleHint(QStyle::SH_Menu_MouseTracking);
+        }
+        state.disabled = !m_item->isEnabled();
+        state.hasPopup = true;
+        state.expandable = true;
+        state.expanded = submenu() && submenu()->isVisible();
+        return state;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return withoutAccessKey(m_item->text());
+        if (t == QAccessible::Accelerator)
+            return QKeySequence::mnemonic(m_item->text()).toString(QKeySequence::NativeText);
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QStringList actionNames() const override { return {showMenuAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != showMenuAction() || !m_item->isEnabled() || !submenu() || !m_menu)
+            return;
+        // Shows the submenu, or hides it where it shows, as the menu's own keys do.
+        if (submenu()->isVisible())
+            submenu()->hide();
+        else
+            m_menu->setActiveAction(m_item);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QMenu *submenu() const { return m_item ? m_item->menu<QMenu *>() : nullptr; }
+
+    QPointer<QAction> m_item;
+    QPointer<QMenu> m_menu;
+};
+
 QAccessibleInterface *readerInterface(const QString &, QObject *object)
 {
+    if (auto *item = qobject_cast<QAction *>(object); item && item->menu<QMenu *>()) {
+        if (QMenu *menu = menuOf(item))
+            return new SubmenuItemAccessible(item, menu);
+    }
     if (auto *line = qobject_cast<DrawnLine *>(object))
         return new DrawnLineAccessible(line);
+    if (auto *option = qobject_cast<QAbstractButton *>(object); option && frameOf(option))
+        return new GroupedOptionAccessible(option);
+    if (auto *frame = qobject_cast<QGroupBox *>(object);
+        frame && !frame->property(optionsProperty).toStringList().isEmpty())
+        return new GroupFrameAccessible(frame);
+    if (auto *dialog = qobject_cast<QDialog *>(object); dialog && holdsGroupedOptions(dialog))
+        return new GroupingDialogAccessible(dialog);
     if (auto *box = qobject_cast<QLineEdit *>(object))
         return new BoxAccessible(box);
     auto *widget = qobject_cast<QWidget *>(object);
@@ -281,6 +612,20 @@ void labelBy(QWidget *box, const QString &labelName)
 {
     if (auto *label = box->parentWidget()->findChild<QLabel *>(labelName))
         label->setBuddy(box);
+}
+
+void groupIn(Frame3D *frame, const QList<QAbstractButton *> &options)
+{
+    QStringList names;
+    for (QAbstractButton *option : options) {
+        option->setProperty(groupProperty, frame->objectName());
+        names << option->objectName();
+        dropInterface(option);
+    }
+    frame->setProperty(optionsProperty, names);
+    dropInterface(frame);
+    if (frame->parentWidget())
+        dropInterface(frame->parentWidget());
 }
 
 void dropInterface(QObject *object)

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology is told about the windows' controls beyond what Qt tells it:
-// text boxes named after their headings, the drawn lines left out, one focus per box.
+// text boxes named after their headings, the drawn lines left out, one focus per box,
+// options read in the frame they lie over, menu items that open a submenu told as such.
 #pragma once
 
+#include <QList>
 #include <QString>
 
+class Frame3D;
 class Panel3D;
+class QAbstractButton;
 class QObject;
 class QWidget;
 
@@ -20,13 +24,19 @@ void nameAfter(QWidget *box, const QString &headingName);
 // Makes the label of that name beside the box its buddy: the box is named and labelled by it.
 void labelBy(QWidget *box, const QString &labelName);
 
+// Options that lie over a frame but belong to the window, read as the frame's group: the
+// frame holds them, in this order, and labels each, as a frame labels the options inside it.
+// Before the window is shown.
+void groupIn(Frame3D *frame, const QList<QAbstractButton *> &options);
+
 // Forgets the accessible interface Qt made for the object, so that the next query makes it
 // with the factories as they are now. Only for a window not yet shown to a reader.
 void dropInterface(QObject *object);
 
 // Drawn lines are decoration a reader passes by, the viewport of a scrolled text box is
-// part of the box, not a second focused object beside it, and every one-line box reads its
-// whole text. Called by the main window before any window is made, and by every drawn line
+// part of the box, not a second focused object beside it, every one-line box reads its
+// whole text, grouped options are found in their frame, and a menu item that opens a
+// submenu has a popup. Called by the main window before any window is made, and by every drawn line
 // and every dialog.
 void installReaderInterfaces();
 
