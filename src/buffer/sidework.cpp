@@ -22,10 +22,8 @@ namespace {
 // How long a job runs before the window goes on beside it: about as long as a repaint may
 // wait unnoticed.
 constexpr std::chrono::milliseconds moment(50);
-// How often the wait looks whether the job is done, and how many of those make a tick of
-// meanwhile.
-constexpr int lookEveryMs = 20;
-constexpr int looksPerTick = 5;
+// How often meanwhile runs.
+constexpr int tickMs = 100;
 
 } // namespace
 
@@ -36,6 +34,8 @@ void run(QsciScintillaBase &text, const std::function<void()> &work,
     std::condition_variable ended;
     bool done = false;
     std::exception_ptr thrown;
+    // The wait beside the window, which the job ends when it is done.
+    QEventLoop loop;
     std::thread worker;
     try {
         worker = std::thread([&] {
@@ -49,16 +49,13 @@ void run(QsciScintillaBase &text, const std::function<void()> &work,
                 done = true;
             }
             ended.notify_all();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
     } catch (const std::system_error &) {
         // The system would start no thread (the process limit reached).
         work();
         return;
     }
-    auto finished = [&] {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return done;
-    };
     bool quick = false;
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -69,20 +66,13 @@ void run(QsciScintillaBase &text, const std::function<void()> &work,
         text.SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
         {
             const InputBlock noInput(onEscape);
-            QEventLoop loop;
-            QTimer look;
-            int looks = 0;
-            QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-                if (finished())
-                    loop.quit();
-                else if (++looks % looksPerTick == 0 && meanwhile)
-                    meanwhile();
-            });
-            look.start(lookEveryMs);
-            if (meanwhile)
+            QTimer tick;
+            if (meanwhile) {
+                QObject::connect(&tick, &QTimer::timeout, &loop, meanwhile);
+                tick.start(tickMs);
                 meanwhile();
-            if (!finished())
-                loop.exec();
+            }
+            loop.exec();
         }
         text.SendScintilla(QsciScintillaBase::SCI_SETREADONLY,
                            static_cast<unsigned long>(readOnly));

@@ -6,13 +6,13 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <QElapsedTimer>
 #include <QList>
 
 #include <array>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <time.h>
 
 namespace textsearch {
 
@@ -100,6 +100,11 @@ char32_t foldedChar(char32_t c)
 // seen between them.
 constexpr qint64 plainWindow = qint64(8) << 20;
 
+// Matches no further apart than this share one piece of a Replace All: the text box
+// takes a few microseconds for each replacement, and about ten nanoseconds for each byte
+// it takes out and puts back.
+constexpr qint64 joinedGap = 256;
+
 // The regular expression engine's limits, for each place in the text where a match is
 // tried (it counts afresh at each, with or without the JIT): the steps one place may take,
 // a few for every byte of the document but never fewer than 10 million, the engine's own
@@ -110,8 +115,8 @@ constexpr qint64 plainWindow = qint64(8) << 20;
 constexpr qint64 leastSteps = 10'000'000;
 constexpr qint64 stepsPerByte = 4;
 constexpr size_t jitStackStart = size_t(32) << 10;
-constexpr size_t jitStackMost = size_t(256) << 20;
-constexpr uint32_t heapMostKib = 256 * 1024;
+constexpr size_t jitStackMost = size_t(512) << 20;
+constexpr uint32_t heapMostKib = 512 * 1024;
 
 uint32_t stepsFor(qint64 size)
 {
@@ -246,6 +251,15 @@ pcre2_code *compiled(const QByteArray &pattern, uint32_t options, int &error)
     return code;
 }
 
+// Milliseconds from the system's coarse clock: enough to tell a quick call of the engine
+// from a slow one, and it costs next to nothing to read, once for every match.
+qint64 coarseMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Where a trial allocation goes, so that the compiler keeps it.
 const void *volatile trialSeen = nullptr;
 
@@ -307,6 +321,7 @@ struct Searcher::Plain {
 
 struct Searcher::Regex {
     pcre2_code *code = nullptr;
+    bool jit = false;
     pcre2_match_data *data = nullptr;
     pcre2_match_context *context = nullptr;
     pcre2_jit_stack *stack = nullptr;
@@ -388,7 +403,7 @@ Searcher::Searcher(QByteArrayView text, const QByteArray &pattern, const Options
     }
     // Where the JIT cannot compile the pattern, or its stack cannot be had, the engine's
     // interpreter matches instead, slower, within the same limits.
-    pcre2_jit_compile(regex->code, PCRE2_JIT_COMPLETE);
+    regex->jit = pcre2_jit_compile(regex->code, PCRE2_JIT_COMPLETE) == 0;
     regex->stack = pcre2_jit_stack_create(jitStackStart, jitStackMost, nullptr);
     if (regex->stack)
         pcre2_jit_stack_assign(regex->context, nullptr, regex->stack);
@@ -586,9 +601,11 @@ int Searcher::exec(qint64 start, qint64 subjectEnd, qint64 lastStart, quint32 fl
 {
     pcre2_set_offset_limit(m_regex->context, PCRE2_SIZE(lastStart));
     static const char nothing = 0;
-    const char *subject = m_text.data() ? m_text.data() : &nothing;
-    return pcre2_match(m_regex->code, reinterpret_cast<PCRE2_SPTR>(subject), PCRE2_SIZE(subjectEnd),
-                       PCRE2_SIZE(start), flags, m_regex->data, m_regex->context);
+    const auto *subject = reinterpret_cast<PCRE2_SPTR>(m_text.data() ? m_text.data() : &nothing);
+    // The JIT's own entry skips the checks of arguments that are right here.
+    return (m_regex->jit ? pcre2_jit_match : pcre2_match)(m_regex->code, subject,
+                                                          PCRE2_SIZE(subjectEnd), PCRE2_SIZE(start),
+                                                          flags, m_regex->data, m_regex->context);
 }
 
 Match Searcher::lastMatch() const
@@ -611,14 +628,13 @@ Match Searcher::regexForward(qint64 from, qint64 to, Progress *progress)
 {
     // $ stands at the end of the range only where a line ends.
     const quint32 flags = endsLine(to) ? 0 : PCRE2_NOTEOL;
-    QElapsedTimer timer;
     for (qint64 start = from; start <= to;) {
         if (progress && progress->stopRequested()) {
             m_status = Status::Stopped;
             return {};
         }
         const qint64 last = qMin(to, start + m_slice - 1);
-        timer.start();
+        const qint64 began = coarseMs();
         const int rc = exec(start, to, last, flags);
         if (rc >= 0)
             return lastMatch();
@@ -626,7 +642,7 @@ Match Searcher::regexForward(qint64 from, qint64 to, Progress *progress)
             m_status = statusOf(rc);
             return {};
         }
-        adapt(m_slice, timer.elapsed(), mostSlice);
+        adapt(m_slice, coarseMs() - began, mostSlice);
         start = last + 1;
         if (progress)
             progress->reach(start);
@@ -658,14 +674,13 @@ Match Searcher::regexBackward(qint64 from, qint64 to, Progress *progress)
         m_status = Status::Stopped;
         return true;
     };
-    QElapsedTimer timer;
     qint64 window = firstSlice;
     for (qint64 last = from; last >= to;) {
         if (stopped())
             return {};
         const qint64 first = qMax(to, last - window + 1);
         const qint64 begin = qMax(to, lineStartNear(first, mostBackWindow));
-        timer.start();
+        const qint64 began = coarseMs();
         Match best;
         for (qint64 at = begin; at <= last;) {
             const int rc = exec(at, from, last, flags);
@@ -685,7 +700,7 @@ Match Searcher::regexBackward(qint64 from, qint64 to, Progress *progress)
             exec(best.start, from, best.start, flags);
             return lastMatch();
         }
-        adapt(window, timer.elapsed(), mostBackWindow);
+        adapt(window, coarseMs() - began, mostBackWindow);
         last = qMin(first, begin) - 1;
         if (progress)
             progress->reach(last);
@@ -741,36 +756,58 @@ Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 li
     const qint64 size = text.size();
     if (progress)
         progress->start(0, size);
+    auto failed = [](Status status) {
+        Replaced failure;
+        failure.status = status;
+        return failure;
+    };
+    // The new bytes go into room that grows by half as it fills: millions of small pieces
+    // are copied in place, not appended one by one.
+    QByteArray &bytes = result.bytes;
+    qint64 used = 0;
+    auto append = [&](const char *data, qint64 n) {
+        if (used + n > bytes.size())
+            bytes.resize(qMax(used + n, bytes.size() + bytes.size() / 2 + 4096));
+        std::memcpy(bytes.data() + used, data, size_t(n));
+        used += n;
+    };
+    const bool plainReplacement = !replacement.contains('\\');
+    QByteArray replaced;
     try {
-        qint64 from = 0;
-        for (;;) {
+        // How many bytes of the text the pieces so far take the place of.
+        qint64 covered = 0;
+        for (qint64 from = 0;;) {
             const Match match = searcher.find(from, size, progress);
-            if (searcher.status() != Status::Done) {
-                Replaced failed;
-                failed.status = searcher.status();
-                return failed;
-            }
+            if (searcher.status() != Status::Done)
+                return failed(searcher.status());
             if (!match.found())
                 break;
-            if (result.count == 0) {
-                result.start = match.start;
-                // Room for about as much as it replaces, where there is; more is claimed
-                // as it grows.
+            if (result.pieces.empty()) {
+                // Room for about as much as it replaces, where there is.
                 try {
-                    result.bytes.reserve(qMin(size - match.start, limit) + replacement.size());
+                    bytes.resize(qMin(size - match.start, limit) + replacement.size());
                 } catch (const std::bad_alloc &) {
                 }
+            }
+            if (result.pieces.empty() || match.start - result.pieces.back().end > joinedGap) {
+                result.pieces.push_back({match.start, match.start, used});
             } else {
-                result.bytes.append(text.data() + result.end, match.start - result.end);
+                const qint64 end = result.pieces.back().end;
+                append(text.data() + end, match.start - end);
+                covered += match.start - end;
             }
-            searcher.appendReplacement(result.bytes, replacement);
-            result.end = match.end();
+            if (plainReplacement) {
+                append(replacement.constData(), replacement.size());
+            } else {
+                replaced.resize(0);
+                searcher.appendReplacement(replaced, replacement);
+                append(replaced.constData(), replaced.size());
+            }
+            covered += match.length;
+            result.pieces.back().end = match.end();
             ++result.count;
-            if (result.start + result.bytes.size() + (size - result.end) > limit) {
-                Replaced failed;
-                failed.status = Status::TooLarge;
-                return failed;
-            }
+            if (size - covered + used > limit)
+                return failed(Status::TooLarge);
             // After an empty match the search goes on one character further, so that it is
             // not found again where it was.
             from = match.end();
@@ -782,17 +819,18 @@ Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 li
             if (progress)
                 progress->reach(from);
         }
+        bytes.resize(used);
     } catch (const std::bad_alloc &) {
-        Replaced failed;
-        failed.status = Status::OutOfMemory;
-        return failed;
+        return failed(Status::OutOfMemory);
     }
     return result;
 }
 
 bool put(DocumentBuffer &buffer, const Replaced &replaced)
 {
-    const qint64 removed = replaced.end - replaced.start;
+    qint64 removed = 0;
+    for (const Replaced::Piece &piece : replaced.pieces)
+        removed += piece.end - piece.start;
     const qint64 added = replaced.bytes.size();
     const qint64 length = buffer.length() - removed + added;
     // Room for typing after the text, as a loaded document has.
@@ -814,9 +852,15 @@ bool put(DocumentBuffer &buffer, const Replaced &replaced)
         return false;
     }
     buffer.SendScintilla(Sci::SCI_ALLOCATE, u(room));
+    // From the last piece back, so that each stands where it was found.
     buffer.SendScintilla(Sci::SCI_BEGINUNDOACTION);
-    buffer.SendScintilla(Sci::SCI_SETTARGETRANGE, u(replaced.start), l(replaced.end));
-    buffer.SendScintilla(Sci::SCI_REPLACETARGET, u(added), replaced.bytes.constData());
+    qint64 bytesEnd = added;
+    for (auto piece = replaced.pieces.crbegin(); piece != replaced.pieces.crend(); ++piece) {
+        buffer.SendScintilla(Sci::SCI_SETTARGETRANGE, u(piece->start), l(piece->end));
+        buffer.SendScintilla(Sci::SCI_REPLACETARGET, u(bytesEnd - piece->offset),
+                             replaced.bytes.constData() + piece->offset);
+        bytesEnd = piece->offset;
+    }
     buffer.SendScintilla(Sci::SCI_ENDUNDOACTION);
     return true;
 }

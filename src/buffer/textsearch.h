@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class DocumentBuffer;
 
@@ -128,13 +129,20 @@ private:
     qint64 m_slice = 0;
 };
 
-// Every match of a Replace All, replaced: the bytes that take the place of [start, end),
-// from the first match's start to the last one's end.
+// Every match of a Replace All, replaced: the stretches of the text that change, each
+// with the bytes that take its place. Matches close together share one stretch with the
+// bytes between them, so that millions of them make a few long stretches, while those
+// far apart stay apart and the long runs between them are not touched.
 struct Replaced {
+    struct Piece {
+        qint64 start = 0;
+        qint64 end = 0;
+        // Where its new bytes start in bytes; they run to the next piece's, or to the end.
+        qint64 offset = 0;
+    };
     Status status = Status::Done;
     qint64 count = 0;
-    qint64 start = 0;
-    qint64 end = 0;
+    std::vector<Piece> pieces;
     QByteArray bytes;
 };
 
@@ -144,8 +152,8 @@ struct Replaced {
 Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 limit,
                     Progress *progress = nullptr);
 
-// Puts them into the buffer whose text they were built from, as one undo step. False when
-// there is not memory enough for it; the document is then as it was.
+// Puts them into the buffer whose text they were built from, all at once as one undo
+// step. False when there is not memory enough for it; the document is then as it was.
 bool put(DocumentBuffer &buffer, const Replaced &replaced);
 
 // find() over the buffer's text as it now stands. pattern is in the buffer's encoding.
