@@ -777,7 +777,8 @@ void searchRows(const QString &self, int biggest, int runs)
     row(QStringLiteral("Undo of that Replace All"), search.value("undo_replace_all_ms"),
         QStringLiteral("ms"));
     // Millions of matches: every run of bytes that are not x, and each empty match between
-    // two x's, taken away; then every "aa" made "b".
+    // two x's, taken away (the runs go across line ends, so one long line of x's is left;
+    // the same within lines leaves the lines); then every "aa" made "b".
     const struct {
         QString figure;
         QString path;
@@ -785,6 +786,8 @@ void searchRows(const QString &self, int biggest, int runs)
         QString replacement;
     } manies[] = {
         {QStringLiteral("[^x]* by nothing"), needles, QStringLiteral("re:[^x]*"), QString()},
+        {QStringLiteral("[^x\\r\\n]* by nothing"), needles, QStringLiteral("re:[^x\\r\\n]*"),
+         QString()},
         {QStringLiteral("aa by b"), sampleWithPairs(biggest * mb), QStringLiteral("aa"),
          QStringLiteral("b")},
     };

@@ -4,6 +4,7 @@
 // `tapestrel --recover` lists the kept texts and opens one. Each case runs the editor in a
 // child process that really receives the signal or loses its display.
 #include "buffer/documentbuffer.h"
+#include "commands/finder.h"
 #include "document/emergencysave.h"
 #include "fileio/fileio.h"
 #include "fileio/recoveryfolder.h"
@@ -109,7 +110,24 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText_data()
                                                     << "";
     QTest::newRow("SIGTERM, empty and untitled") << int(SIGTERM) << "empty"
                                                  << "";
+    // The text as it was before the Replace All, never a half-replaced one.
+    QTest::newRow("SIGTERM during a long Replace All") << int(SIGTERM) << "replacing"
+                                                       << "Untitled.unsaved.";
 }
+
+namespace {
+
+// One long line on which every place takes thousands of steps of the expression, and
+// every m is a match: seconds of Replace All, finding matches all the while.
+QByteArray slowToReplace()
+{
+    QByteArray text;
+    while (text.size() < (4 << 20))
+        text += "lorem ipsum ";
+    return text;
+}
+
+} // namespace
 
 void RecoveryTest::signalKeepsExactlyTheUnsavedText()
 {
@@ -120,14 +138,25 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText()
     if (isChild()) {
         fixtures::ScriptedEditor e;
         QVERIFY(e.showExposed());
+        const bool replacing = document == QLatin1String("replacing");
         if (document == QLatin1String("untitled"))
             QVERIFY(e.text().setWholeText(everyKindOfByte));
-        if (document != QLatin1String("untitled") && document != QLatin1String("empty"))
+        if (replacing)
+            QVERIFY(e.text().setWholeText(slowToReplace()));
+        if (document == QLatin1String("unchanged") || document == QLatin1String("changed"))
             e.open(page);
         if (document == QLatin1String("changed"))
             e.edit("<P>");
         EmergencySave emergency(&e.text(), e.window.files());
-        QTimer::singleShot(0, [signal] { ::kill(::getpid(), signal); });
+        QTimer::singleShot(replacing ? 300 : 0, [signal] { ::kill(::getpid(), signal); });
+        if (replacing) {
+            finder::Query query;
+            query.text = QStringLiteral("[a-z ]{0,2000}?\\d|m");
+            query.replacement = QStringLiteral("M");
+            query.options.regex = true;
+            query.options.matchCase = true;
+            finder::replaceAll(e.text(), query);
+        }
         QTest::qWait(60000);
         QFAIL("the signal should have ended the program");
     }
@@ -150,8 +179,9 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText()
     QCOMPARE(entries.size(), 1);
     QVERIFY2(entries.first().startsWith(kept), qPrintable(entries.first()));
     const QString file = fileio::recoveryFolder(false) + QLatin1Char('/') + entries.first();
-    const QByteArray expected =
-        document == QLatin1String("changed") ? everyKindOfByte + "<P>" : everyKindOfByte;
+    const QByteArray expected = document == QLatin1String("changed")     ? everyKindOfByte + "<P>"
+                                : document == QLatin1String("replacing") ? slowToReplace()
+                                                                         : everyKindOfByte;
     QVERIFY(readFile(file) == expected);
     const QString name = QStringLiteral("SIG") + QLatin1String(sigabbrev_np(signal));
     QVERIFY2(errors.contains(QStringLiteral("tapestrel: ended by %1; the unsaved text is kept in "
