@@ -107,7 +107,7 @@ constexpr qint64 joinedGap = 256;
 
 // The regular expression engine's limits, for each place in the text where a match is
 // tried (it counts afresh at each, with or without the JIT): the steps one place may take,
-// a few for every byte of the document but never fewer than 10 million, the engine's own
+// four for every byte of the document but never fewer than 10 million, the engine's own
 // default, so that ordinary expressions run through 100 MB (a lazy [\s\S]*? across all of
 // it takes about one step a byte) while nested repeats such as (.*)*x end within a second
 // or two; and the memory its backtracking may hold, on the JIT's own stack (reserved, and
@@ -371,11 +371,12 @@ Searcher::Searcher(QByteArrayView text, const QByteArray &pattern, const Options
         m_error = QStringLiteral("the expression is empty");
         return;
     }
-    // Any case unless Match case is set. A UTF-8 document is matched character by
-    // character; a byte that belongs to no valid character matches nothing, not even
-    // [^x], and no match goes across it. The single-byte mode matches bytes, and the
-    // pattern may not switch it to UTF-8 with (*UTF). \C, one byte of a character, would
-    // split a character.
+    // Any case unless Match case is set: for every letter in a UTF-8 document, for those
+    // of ASCII in the single-byte mode (and \w, \d and \b know only ASCII's).
+    // A UTF-8 document is matched character by character; a byte that belongs to no valid
+    // character matches nothing, not even [^x], and no match goes across it. The
+    // single-byte mode matches bytes, and the pattern may not switch it to UTF-8 with
+    // (*UTF). \C, one byte of a character, would split a character.
     uint32_t flags = PCRE2_MULTILINE | PCRE2_ALT_CIRCUMFLEX | PCRE2_USE_OFFSET_LIMIT;
     if (!options.matchCase)
         flags |= PCRE2_CASELESS;
