@@ -183,6 +183,10 @@ void SearchTest::findSelectsTheMatchAndSaysWhatHappened_data()
         << raw("\0\rne\xff needle\r\0") << "NEEDLE" << Opt{} << 0LL << false << 6LL << 6LL << none;
     QTest::newRow("regular expression across a CR LF")
         << QByteArray("ab\r\ncd") << "b\\r\\nc" << regex << 0LL << false << 1LL << 4LL << none;
+    // The caret never stands between the CR and LF of a CR LF, and no match starts there.
+    QTest::newRow("regular expression: \\n is a lone LF")
+        << QByteArray("a\r\nb\nc") << "\\n"
+        << regex << 0LL << false << 4LL << 1LL << none;
     QTest::newRow("regular expression backward: the last match on its line")
         << QByteArray("x1 x2\r\nx3") << "x\\d" << regex << 7LL << true << 3LL << 2LL << none;
     QTest::newRow("regular expression, single-byte: . is one byte beyond ASCII")
