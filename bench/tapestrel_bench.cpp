@@ -470,6 +470,45 @@ int childSearch(const QString &path)
     return 0;
 }
 
+// Replace All through the Find window of every match of one pattern ("re:" before a regular
+// expression), then its Undo: how long until it is done and until the page is painted again
+// (a long line takes the text box long to lay out), how many, the longest wait of the
+// window and the peak memory.
+int childReplaceAll(const QString &path, const QString &pattern, const QString &replacement)
+{
+    BenchApp app;
+    Editor editor;
+    editor.open(path);
+    DocumentBuffer *text = editor.window.text1();
+    const qint64 size = text->length();
+    FindWindow *find = FindWindow::showFor(&editor.window, text, FindWindow::Mode::Replace);
+    const bool regex = pattern.startsWith(QLatin1String("re:"));
+    find->findChild<QLineEdit *>(QStringLiteral("FindText"))
+        ->setText(regex ? pattern.mid(3) : pattern);
+    find->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(replacement);
+    find->findChild<QCheckBox *>(QStringLiteral("MatchCase"))->setChecked(true);
+    find->findChild<QCheckBox *>(QStringLiteral("RegularExpression"))->setChecked(regex);
+    auto *all = find->findChild<QPushButton *>(QStringLiteral("ReplaceAll"));
+    LoopWatch loop;
+    QCoreApplication::processEvents();
+    const double t0 = monotonicMs();
+    all->click();
+    report("replace_all_ms", monotonicMs() - t0);
+    loop.stop();
+    report("replace_all_longest_gap_ms", loop.longest);
+    report("vmhwm_kb", vmHwmKb());
+    editor.watch->waitForPaint();
+    report("painted_ms", monotonicMs() - t0);
+    const QString said = find->findChild<QLabel *>(QStringLiteral("FindStatus"))->text();
+    if (!said.startsWith(QLatin1String("Replaced "))) {
+        std::fprintf(stderr, "replace-all: %s\n", qPrintable(said));
+        return 1;
+    }
+    report("replaced", said.section(QLatin1Char(' '), 1, 1).toDouble());
+    report("undo_replace_all_ms", flushed([&] { text->undo(); }));
+    return text->length() == size ? 0 : 1;
+}
+
 // Check HTML of a page through its window, until the findings are listed and painted.
 int childCheck(const QString &path)
 {
@@ -585,6 +624,30 @@ QString sampleWithNeedles(qint64 bytes)
     QByteArray chunk;
     while (chunk.size() < (1 << 20))
         chunk += block;
+    qint64 written = 0;
+    while (written < bytes) {
+        const qint64 n = qMin<qint64>(chunk.size(), bytes - written);
+        f.write(chunk.constData(), n);
+        written += n;
+    }
+    return path;
+}
+
+// The generated page of that size in lines of 40 bytes, each with one "aa": as many as
+// there are forties of bytes.
+QString sampleWithPairs(qint64 bytes)
+{
+    const QString path = sampleDir() + QStringLiteral("/pairs-%1.htm").arg(bytes);
+    if (QFileInfo(path).size() == bytes)
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray line("<P>A bazaar sells rugs and more.");
+    line += QByteArray(40 - line.size() - 6, ' ') + "</P>\r\n";
+    QByteArray chunk;
+    while (chunk.size() < (1 << 20))
+        chunk += line;
     qint64 written = 0;
     while (written < bytes) {
         const qint64 n = qMin<qint64>(chunk.size(), bytes - written);
@@ -807,6 +870,38 @@ void searchRows(const QString &self, int biggest, int runs)
         search.value("replace_all_longest_gap_ms"), QStringLiteral("ms"));
     row(QStringLiteral("Undo of that Replace All"), search.value("undo_replace_all_ms"),
         QStringLiteral("ms"));
+    // Millions of matches: every run of bytes that are not x, and each empty match between
+    // two x's, taken away (the runs go across line ends, so one long line of x's is left;
+    // the same within lines leaves the lines); then every "aa" made "b".
+    const struct {
+        QString figure;
+        QString path;
+        QString pattern;
+        QString replacement;
+    } manies[] = {
+        {QStringLiteral("[^x]* by nothing"), needles, QStringLiteral("re:[^x]*"), QString()},
+        {QStringLiteral("[^x\\r\\n]* by nothing"), needles, QStringLiteral("re:[^x\\r\\n]*"),
+         QString()},
+        {QStringLiteral("aa by b"), sampleWithPairs(biggest * mb), QStringLiteral("aa"),
+         QStringLiteral("b")},
+    };
+    for (const auto &many : manies) {
+        const auto all = medians(
+            self, {QStringLiteral("replace-all"), many.path, many.pattern, many.replacement}, runs);
+        row(QStringLiteral("Replace All of %1, %2 matches in %3 MB")
+                .arg(many.figure)
+                .arg(all.value("replaced"), 0, 'f', 0)
+                .arg(biggest),
+            all.value("replace_all_ms"), QStringLiteral("ms"), -1, QStringLiteral("≤ 1000 ms"));
+        row(QStringLiteral("longest the window waited during it"),
+            all.value("replace_all_longest_gap_ms"), QStringLiteral("ms"));
+        row(QStringLiteral("until the page is painted again"), all.value("painted_ms"),
+            QStringLiteral("ms"));
+        row(QStringLiteral("peak memory during it, per byte"),
+            all.value("vmhwm_kb") * 1024 / (biggest * double(mb)), QStringLiteral("B/B"));
+        row(QStringLiteral("Undo of that Replace All"), all.value("undo_replace_all_ms"),
+            QStringLiteral("ms"));
+    }
     const auto check = medians(self, {QStringLiteral("check"), sample(1 * mb, false)}, runs);
     row(QStringLiteral("Check HTML of a 1 MB page (%1 findings)")
             .arg(check.value("findings"), 0, 'f', 0),
@@ -1005,6 +1100,8 @@ int main(int argc, char *argv[])
             return childCheck(a);
         if (name == QLatin1String("shape"))
             return childShape(a);
+        if (name == QLatin1String("replace-all"))
+            return childReplaceAll(a, b, argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
         return 2;
     }
     QCoreApplication app(argc, argv);

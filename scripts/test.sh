@@ -19,7 +19,8 @@ root=$(pwd)
 logs=$(mktemp -d /tmp/tapestrel-test.XXXXXX)
 
 # The sanitizer builds, side by side in build directories of their own: ThreadSanitizer
-# for the programs that read a file, check a page or write a journal on worker threads, and
+# for the programs that read a file, check a page, search or write a journal on worker
+# threads, and
 # AddressSanitizer (with its leak check) with UndefinedBehaviorSanitizer for every
 # offscreen program. They build while the ordinary suite runs, at a lower priority so the
 # end-to-end tests keep the processor, and run after it. The first finding ends its program
@@ -29,7 +30,7 @@ logs=$(mktemp -d /tmp/tapestrel-test.XXXXXX)
 # TAPESTREL_SANITIZERS=0 leaves them out for a quick run. Naming tests (ctest arguments)
 # leaves them out too, unless TAPESTREL_SANITIZERS=1 asks for them.
 if [[ $# -eq 0 ]]; then sanitizers=${TAPESTREL_SANITIZERS:-1}; else sanitizers=${TAPESTREL_SANITIZERS:-0}; fi
-threaded=(tst_largefiles tst_fileio tst_htmlcheck tst_document tst_journal)
+threaded=(tst_largefiles tst_fileio tst_htmlcheck tst_document tst_journal tst_search)
 offscreen=()
 builders=()
 if [[ $sanitizers != 0 ]]; then

@@ -4,6 +4,7 @@
 // `tapestrel --recover` lists the kept texts and opens one. Each case runs the editor in a
 // child process that really receives the signal or loses its display.
 #include "buffer/documentbuffer.h"
+#include "commands/finder.h"
 #include "document/emergencysave.h"
 #include "fileio/fileio.h"
 #include "fileio/journal.h"
@@ -57,6 +58,7 @@ enum class Held {
     Empty,          // nothing
     ReplacedByNew,  // New over an untitled text, which Undo would bring back
     ReplacedByOpen, // Open of an unchanged file over a changed one, which Undo would bring back
+    Replacing,      // an untitled text in the middle of a long Replace All
 };
 
 // A folder in the place of the state folder's recovery folder that no text may go to.
@@ -140,7 +142,24 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText_data()
         << int(SIGTERM) << Held::ReplacedByNew << "Untitled.unsaved.";
     QTest::newRow("SIGTERM, changed file replaced by Open")
         << int(SIGTERM) << Held::ReplacedByOpen << "page.htm.unsaved.";
+    // The text as it was before the Replace All, never a half-replaced one.
+    QTest::newRow("SIGTERM during a long Replace All")
+        << int(SIGTERM) << Held::Replacing << "Untitled.unsaved.";
 }
+
+namespace {
+
+// One long line on which every place takes thousands of steps of the expression, and
+// every m is a match: seconds of Replace All, finding matches all the while.
+QByteArray slowToReplace()
+{
+    QByteArray text;
+    while (text.size() < (4 << 20))
+        text += "lorem ipsum ";
+    return text;
+}
+
+} // namespace
 
 void RecoveryTest::signalKeepsExactlyTheUnsavedText()
 {
@@ -151,7 +170,11 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText()
     if (isChild()) {
         fixtures::ScriptedEditor e;
         QVERIFY(e.showExposed());
+        const bool replacing = held == Held::Replacing;
         switch (held) {
+        case Held::Replacing:
+            QVERIFY(e.text().setWholeText(slowToReplace()));
+            break;
         case Held::Untitled:
         case Held::ReplacedByNew:
             QVERIFY(e.text().setWholeText(everyKindOfByte));
@@ -174,7 +197,15 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText()
         if (held == Held::ReplacedByNew || held == Held::ReplacedByOpen)
             QVERIFY(e.text().isUndoAvailable());
         EmergencySave emergency(&e.text(), e.window.files());
-        QTimer::singleShot(0, [signal] { ::kill(::getpid(), signal); });
+        QTimer::singleShot(replacing ? 300 : 0, [signal] { ::kill(::getpid(), signal); });
+        if (replacing) {
+            finder::Query query;
+            query.text = QStringLiteral("[a-z ]{0,2000}?\\d|m");
+            query.replacement = QStringLiteral("M");
+            query.options.regex = true;
+            query.options.matchCase = true;
+            finder::replaceAll(e.text(), query);
+        }
         QTest::qWait(60000);
         QFAIL("the signal should have ended the program");
     }
@@ -199,7 +230,9 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText()
     QVERIFY2(entries.first().startsWith(kept), qPrintable(entries.first()));
     const QString file = fileio::recoveryFolder(false) + QLatin1Char('/') + entries.first();
     const bool changed = held == Held::Changed || held == Held::ReplacedByOpen;
-    const QByteArray expected = changed ? everyKindOfByte + "<P>" : everyKindOfByte;
+    const QByteArray expected = changed                   ? everyKindOfByte + "<P>"
+                                : held == Held::Replacing ? slowToReplace()
+                                                          : everyKindOfByte;
     QVERIFY(readFile(file) == expected);
     const QString name = QStringLiteral("SIG") + QLatin1String(sigabbrev_np(signal));
     QVERIFY2(errors.contains(QStringLiteral("tapestrel: ended by %1; the unsaved text is kept in "

@@ -8,13 +8,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -42,9 +45,48 @@ finder::Query makeQuery(const QString &text, Opt o, const QString &replacement =
     return q;
 }
 
+const Opt regex{false, false, true};
+
+// The documents the hostile expressions met: one long line, or a line with an x on the
+// line after it, where the x keeps the expression from giving up at once.
+enum class Shape { MegabyteLine, MegabyteLineThenX, ShortLineThenX };
+
+QByteArray shaped(Shape shape)
+{
+    switch (shape) {
+    case Shape::MegabyteLine:
+        return QByteArray(1 << 20, 'a');
+    case Shape::MegabyteLineThenX:
+        return QByteArray(1 << 20, 'a') + "\r\nx";
+    case Shape::ShortLineThenX:
+        break;
+    }
+    return QByteArray(25, 'a') + "\r\nx";
+}
+
+enum class Action { FindNext, ReplaceAll };
+
+const QString tooLong =
+    QStringLiteral("The regular expression takes too long to match here; make it simpler.");
+const QString unchanged = QStringLiteral(" The document is unchanged.");
+
+// The virtual memory this process now takes, in bytes.
+qint64 virtualSize()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opt)
+Q_DECLARE_METATYPE(Shape)
+Q_DECLARE_METATYPE(Action)
 
 class SearchTest : public QObject {
     Q_OBJECT
@@ -58,6 +100,13 @@ private slots:
     void replaceAllIsOneUndoStepAndKeepsOtherBytes_data();
     void replaceAllIsOneUndoStepAndKeepsOtherBytes();
     void replaceFirstSelectsThenReplacesAndUndoes();
+    void hostileExpressionsEndWithAMatchOrAMessage_data();
+    void hostileExpressionsEndWithAMatchOrAMessage();
+    void invalidUtf8InAUtf8DocumentStopsMatches();
+    void replaceAllPastTheLimitLeavesTheDocument_data();
+    void replaceAllPastTheLimitLeavesTheDocument();
+    void replaceAllOutOfMemoryLeavesTheDocument();
+    void escapeStopsALongReplaceAllInTheWindow();
     void findWindowSaysNotFoundAndBadExpressionsInItsStatusLine();
     void findWindowReplaceAllCountsAndTakesTheSelection();
     void findWindowKeysEscapeAndF3();
@@ -132,6 +181,16 @@ void SearchTest::findSelectsTheMatchAndSaysWhatHappened_data()
         << 7LL << 4LL << none;
     QTest::newRow("among NUL, lone CR and invalid UTF-8")
         << raw("\0\rne\xff needle\r\0") << "NEEDLE" << Opt{} << 0LL << false << 6LL << 6LL << none;
+    QTest::newRow("regular expression across a CR LF")
+        << QByteArray("ab\r\ncd") << "b\\r\\nc" << regex << 0LL << false << 1LL << 4LL << none;
+    // The caret never stands between the CR and LF of a CR LF, and no match starts there.
+    QTest::newRow("regular expression: \\n is a lone LF")
+        << QByteArray("a\r\nb\nc") << "\\n"
+        << regex << 0LL << false << 4LL << 1LL << none;
+    QTest::newRow("regular expression backward: the last match on its line")
+        << QByteArray("x1 x2\r\nx3") << "x\\d" << regex << 7LL << true << 3LL << 2LL << none;
+    QTest::newRow("regular expression, single-byte: . is one byte beyond ASCII")
+        << raw("\xff caf\xe9 x") << "f." << regex << 0LL << false << 4LL << 2LL << none;
     QTest::newRow("regex among NUL and lone CR")
         << raw("\0\rab12\r\0") << "[a-z]+[0-9]+" << Opt{false, false, true} << 0LL << false << 2LL
         << 4LL << none;
@@ -192,6 +251,18 @@ void SearchTest::replaceAllIsOneUndoStepAndKeepsOtherBytes_data()
         << QByteArray("a\r\nb\nc\rd") << "^"
         << "> " << Opt{false, false, true} << QByteArray("> a\r\n> b\n> c\r> d")
         << "Replaced 4 matches.";
+    QTest::newRow("\\r\\n across a line end, and only a CR LF")
+        << QByteArray("a\r\nb\nc\rd") << "\\r\\n"
+        << " " << regex << QByteArray("a b\nc\rd") << "Replaced 1 match.";
+    QTest::newRow("$ at every line end, never inside a CR LF")
+        << QByteArray("a\r\nb\nc\rd") << "$"
+        << ";" << regex << QByteArray("a;\r\nb;\nc;\rd;") << "Replaced 4 matches.";
+    QTest::newRow("single-byte mode, bytes beyond ASCII")
+        << raw("\xff caf\xe9 CAF\xc9") << "caf."
+        << "[\\0]" << regex << raw("\xff [caf\xe9] [CAF\xc9]") << "Replaced 2 matches.";
+    QTest::newRow("escapes of the replacement")
+        << QByteArray("ab") << "(a)(b)"
+        << "\\2\\t\\1\\\\\\q\\9" << regex << QByteArray("b\ta\\\\q") << "Replaced 1 match.";
     QTest::newRow("one") << QByteArray("x<b>y") << "<b>"
                          << "<B>" << Opt{} << QByteArray("x<B>y") << "Replaced 1 match.";
     QTest::newRow("replacement holding the text")
@@ -249,6 +320,203 @@ void SearchTest::replaceFirstSelectsThenReplacesAndUndoes()
     r = finder::replace(*m_text, makeQuery(QStringLiteral("x"), {}, QStringLiteral("y")), false);
     QCOMPARE(m_text->wholeText(), QByteArray("y"));
     QCOMPARE(r.message, QStringLiteral("Replaced the last match."));
+}
+
+void SearchTest::hostileExpressionsEndWithAMatchOrAMessage_data()
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Action>("action");
+    // Selected, or left in the document by Replace All.
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray line(1 << 20, 'a');
+    const QByteArray shortLine(25, 'a');
+    const QString none;
+    // Each of these ended the editor with SIGSEGV (the component's engine recursed once for
+    // every character it matched) or held the window for good.
+    QTest::newRow(".* over a 1 MB line")
+        << Shape::MegabyteLine << ".*" << Action::FindNext << line << none;
+    QTest::newRow("[^x]* over a 1 MB line and the line end after it")
+        << Shape::MegabyteLineThenX << "[^x]*" << Action::FindNext << line + "\r\n"
+        << none;
+    QTest::newRow("(.*)*x over a 1 MB line")
+        << Shape::MegabyteLine << "(.*)*x" << Action::FindNext << QByteArray() << tooLong;
+    QTest::newRow("(.*)*x on a 25-byte line with an x after it")
+        << Shape::ShortLineThenX << "(.*)*x" << Action::FindNext << QByteArray() << tooLong;
+    QTest::newRow("Replace All of .* over a 1 MB line")
+        << Shape::MegabyteLine << ".*" << Action::ReplaceAll << QByteArray()
+        << "Replaced 2 matches.";
+    QTest::newRow("Replace All of [^x]* across the line end")
+        << Shape::MegabyteLineThenX << "[^x]*" << Action::ReplaceAll << QByteArray("x")
+        << "Replaced 3 matches.";
+    QTest::newRow("Replace All of (.*)*x on a 25-byte line")
+        << Shape::ShortLineThenX << "(.*)*x" << Action::ReplaceAll << shortLine + "\r\nx"
+        << tooLong + unchanged;
+}
+
+void SearchTest::hostileExpressionsEndWithAMatchOrAMessage()
+{
+    QFETCH(Shape, shape);
+    QFETCH(QString, text);
+    QFETCH(Action, action);
+    QFETCH(QByteArray, expected);
+    QFETCH(QString, message);
+
+    const QByteArray document = shaped(shape);
+    QVERIFY(m_text->setWholeText(document));
+    if (action == Action::FindNext) {
+        const finder::Result result = finder::findNext(*m_text, makeQuery(text, regex), false);
+        QCOMPARE(result.message, message);
+        QCOMPARE(m_text->selectedBytes(), expected);
+        QCOMPARE(m_text->wholeText(), document);
+        return;
+    }
+    const finder::Result result = finder::replaceAll(*m_text, makeQuery(text, regex));
+    QCOMPARE(result.message, message);
+    QCOMPARE(m_text->wholeText(), expected);
+    if (result.outcome == finder::Outcome::Failed)
+        QVERIFY(!m_text->isUndoAvailable());
+}
+
+void SearchTest::invalidUtf8InAUtf8DocumentStopsMatches()
+{
+    // A byte that is no character, in a UTF-8 document: no match goes across it, and the
+    // byte stays as it is.
+    QVERIFY(m_text->setWholeText("a\xC3\xA9 b"));
+    QVERIFY(m_text->isUtf8());
+    m_text->setSelectionStart(1);
+    m_text->replaceSelectionBytes("\xFF");
+    const QByteArray document("a\xFF\xC3\xA9 b");
+    QCOMPARE(m_text->wholeText(), document);
+    QVERIFY(m_text->isUtf8());
+
+    m_text->setSelectionStart(0);
+    finder::findNext(*m_text, makeQuery(QStringLiteral("[^ ]+"), regex), false);
+    QCOMPARE(m_text->selectedBytes(), QByteArray("a"));
+    // Any case, beyond ASCII too.
+    finder::findNext(*m_text, makeQuery(QString::fromUtf8("\xC3\x89"), regex), false);
+    QCOMPARE(m_text->selectionStart(), 2);
+    QCOMPARE(m_text->selectedBytes(), QByteArray("\xC3\xA9"));
+
+    const finder::Result result = finder::replaceAll(
+        *m_text, makeQuery(QStringLiteral("[^ ]+"), regex, QStringLiteral("<\\0>")));
+    QCOMPARE(result.message, QStringLiteral("Replaced 3 matches."));
+    QCOMPARE(m_text->wholeText(), QByteArray("<a>\xFF<\xC3\xA9> <b>"));
+    m_text->undo();
+    QCOMPARE(m_text->wholeText(), document);
+}
+
+void SearchTest::replaceAllPastTheLimitLeavesTheDocument_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("message");
+
+    // 40 bytes become 80.
+    QTest::newRow("within the limit") << 80LL << "Replaced 40 matches.";
+    QTest::newRow("one byte past it")
+        << 79LL
+        << "Replacing every match would make the document larger than the editor can hold." +
+               unchanged;
+}
+
+void SearchTest::replaceAllPastTheLimitLeavesTheDocument()
+{
+    QFETCH(qint64, limit);
+    QFETCH(QString, message);
+
+    const QByteArray document(40, 'a');
+    QVERIFY(m_text->setWholeText(document));
+    m_text->setSelectionStart(7);
+    const finder::Result result = finder::replaceAll(
+        *m_text, makeQuery(QStringLiteral("a"), {}, QStringLiteral("bb")), {}, limit);
+    QCOMPARE(result.message, message);
+    if (result.outcome == finder::Outcome::Failed) {
+        QCOMPARE(m_text->wholeText(), document);
+        QCOMPARE(m_text->selectionStart(), 7);
+        QVERIFY(!m_text->isUndoAvailable());
+    } else {
+        QCOMPARE(m_text->wholeText(), QByteArray(80, 'b'));
+    }
+}
+
+void SearchTest::replaceAllOutOfMemoryLeavesTheDocument()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("The sanitizers reserve more address space than the limit would leave.");
+#else
+    // 4 MiB of lines whose Replace All would take 54 MiB, in a process given room for 48
+    // MiB more.
+    QByteArray document;
+    while (document.size() < (4 << 20))
+        document += QByteArray(79, 'a') + '\n';
+    QVERIFY(m_text->setWholeText(document));
+    const finder::Query q =
+        makeQuery(QString(16, QLatin1Char('a')), {}, QString(256, QLatin1Char('b')));
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &before), 0);
+    const qint64 now = virtualSize();
+    QVERIFY(now > 0);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(now + (48 << 20));
+    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    const finder::Result result = finder::replaceAll(*m_text, q, {}, qint64(1) << 30);
+    QCOMPARE(setrlimit(RLIMIT_AS, &before), 0);
+
+    QCOMPARE(result.message,
+             QStringLiteral("There is not enough memory to replace every match.") + unchanged);
+    QCOMPARE(m_text->wholeText(), document);
+    QVERIFY(!m_text->isUndoAvailable());
+    // The text box takes edits as before.
+    m_text->setSelectionStart(0);
+    m_text->replaceSelectionBytes("x");
+    QCOMPARE(m_text->length(), document.size() + 1);
+#endif
+}
+
+void SearchTest::escapeStopsALongReplaceAllInTheWindow()
+{
+    // One long line on which the expression tries up to 2000 characters at every place:
+    // seconds of work.
+    QByteArray document;
+    while (document.size() < (4 << 20))
+        document += "lorem ipsum ";
+    QVERIFY(m_text->setWholeText(document));
+    FindWindow *window = FindWindow::showFor(m_host.get(), m_text, FindWindow::Mode::Replace);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *findText = window->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    auto *status = window->findChild<QLabel *>(QStringLiteral("FindStatus"));
+    QTest::keyClicks(findText, QStringLiteral("[a-z ]{0,2000}?\\d"));
+    QTest::keyClicks(window->findChild<QLineEdit *>(QStringLiteral("ReplaceText")),
+                     QStringLiteral("x"));
+    QTest::mouseClick(window->findChild<QCheckBox *>(QStringLiteral("RegularExpression")),
+                      Qt::LeftButton);
+
+    QString shown;
+    QByteArray meanwhile;
+    QTimer::singleShot(300, window, [&] {
+        shown = status->text();
+        // Typed while it runs: goes nowhere.
+        QTest::keyClicks(m_text, QStringLiteral("zz"));
+        meanwhile = m_text->wholeText();
+        QTest::keyClick(findText, Qt::Key_Escape);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("ReplaceAll")),
+                      Qt::LeftButton);
+
+    QVERIFY2(shown.startsWith(QLatin1String("Replacing... ")) && shown.endsWith(QLatin1Char('%')),
+             qPrintable(shown));
+    QCOMPARE(meanwhile, document);
+    QCOMPARE(status->text(), QStringLiteral("Replace All was stopped.") + unchanged);
+    QCOMPARE(m_text->wholeText(), document);
+    QVERIFY(!m_text->isUndoAvailable());
+    QVERIFY(!m_text->isReadOnly());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(window->isVisible());
+    // Escape closes the window again once nothing runs.
+    QTest::keyClick(findText, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
 }
 
 void SearchTest::findWindowSaysNotFoundAndBadExpressionsInItsStatusLine()

@@ -6,8 +6,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 
-InputBlock::InputBlock()
+InputBlock::InputBlock(std::function<void()> onEscape) : m_onEscape(std::move(onEscape))
 {
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     QCoreApplication::instance()->installEventFilter(this);
@@ -34,7 +35,16 @@ bool InputBlock::eventFilter(QObject *, QEvent *e)
         // Refused, so the program the text came from keeps it.
         e->ignore();
         return true;
+    case QEvent::Close:
+        // The window system's close button; the program's own closing goes on.
+        if (!e->spontaneous())
+            return false;
+        e->ignore();
+        return true;
     case QEvent::KeyPress:
+        if (m_onEscape && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+            m_onEscape();
+        return true;
     case QEvent::KeyRelease:
     case QEvent::InputMethod:
     case QEvent::MouseButtonPress:

@@ -5,7 +5,6 @@
 #include "widgets/enterpress.h"
 #include "widgets/widgets3d.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -190,32 +189,30 @@ void FindWindow::report(const finder::Result &result)
     m_status->setText(result.message);
 }
 
+finder::ShowProgress FindWindow::progress()
+{
+    return [this](const QString &text) { m_status->setText(text); };
+}
+
 void FindWindow::findNext()
 {
-    report(finder::findNext(*m_buffer, query(), false));
+    report(finder::findNext(*m_buffer, query(), false, progress()));
 }
 
 void FindWindow::findPrevious()
 {
-    report(finder::findNext(*m_buffer, query(), true));
+    report(finder::findNext(*m_buffer, query(), true, progress()));
 }
 
 void FindWindow::replaceOne()
 {
-    report(finder::replace(*m_buffer, query(), backward()));
+    report(finder::replace(*m_buffer, query(), backward(), progress()));
 }
 
 void FindWindow::replaceAll()
 {
     m_status->setText(QStringLiteral("Replacing..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The window repaints during a long run; nothing typed or clicked meanwhile reaches
-    // the document.
-    const finder::Result result = finder::replaceAll(*m_buffer, query(), [] {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    QApplication::restoreOverrideCursor();
-    report(result);
+    report(finder::replaceAll(*m_buffer, query(), progress()));
 }
 
 void FindWindow::keyPressEvent(QKeyEvent *e)
@@ -228,7 +225,8 @@ void FindWindow::keyPressEvent(QKeyEvent *e)
             findNext();
         return;
     }
-    // Esc closes the window and the text box takes the keys again.
+    // Esc closes the window and the text box takes the keys again. (While a long search
+    // runs, Escape stops it instead; see sidework::run.)
     if (e->key() == Qt::Key_Escape) {
         close();
         if (parentWidget())

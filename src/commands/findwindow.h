@@ -2,7 +2,8 @@
 // The Find and Replace window, object name FindWindow: a small window that stays open beside
 // the main window, with the text to find, the replacement, match case, whole word, regular
 // expression and the direction. What happened (wrapped around, not found, how many were
-// replaced, a bad expression) is said in its own status line, never in a message box.
+// replaced, a bad expression) is said in its own status line, never in a message box, and
+// so is how far a long search has come; Escape stops it.
 #pragma once
 
 #include "commands/finder.h"
@@ -44,6 +45,8 @@ protected:
 private:
     void setMode(Mode mode);
     void report(const finder::Result &result);
+    // Shows a long search's progress in the status line.
+    finder::ShowProgress progress();
     bool backward() const;
 
     DocumentBuffer *m_buffer;
