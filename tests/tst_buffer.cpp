@@ -2,6 +2,7 @@
 // The document buffer Text1: bytes kept exactly through the component's loader, the display mode,
 // typing, offsets, the clipboard keys and the accessible interface.
 #include "buffer/documentbuffer.h"
+#include "buffer/gapplacement.h"
 #include "buffer/keytable.h"
 #include "fileio/fileio.h"
 #include "fixtures.h"
@@ -58,6 +59,8 @@ private slots:
     void init();
     void cleanup();
 
+    void gapFollowsTheCaretUnlessHeld();
+
     void roundTripKeepsEveryByte_data();
     void roundTripKeepsEveryByte();
     void editingElsewhereKeepsTheOtherBytes_data();
@@ -85,6 +88,32 @@ private slots:
 private:
     std::unique_ptr<DocumentBuffer> m_buffer;
 };
+
+// The text's gap goes where the caret landed once the jump is painted, so the next key
+// moves nothing; while a reader of the bytes holds it, it stays where it is.
+void BufferTest::gapFollowsTheCaretUnlessHeld()
+{
+    QByteArray text;
+    while (text.size() < GapPlacement::smallestMoved + 3 * GapPlacement::stepBytes)
+        text += "<P>a line of the page\r\n";
+    QVERIFY(m_buffer->setWholeText(text));
+    auto gap = [this] { return m_buffer->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION); };
+    QVERIFY(m_buffer->gapPlacement());
+    const qint64 middle = text.size() / 2;
+    {
+        const GapPlacement::Hold held(m_buffer->gapPlacement());
+        m_buffer->setSelectionStart(middle);
+        m_buffer->repaint();
+        QTest::qWait(50);
+        QVERIFY(gap() != middle);
+    }
+    QTRY_COMPARE(gap(), middle);
+    // Forward as well: from here to near the end, past steps of its own.
+    m_buffer->setSelectionStart(text.size() - 10);
+    m_buffer->repaint();
+    QTRY_COMPARE(gap(), text.size() - 10);
+    QCOMPARE(m_buffer->wholeText(), text);
+}
 
 void BufferTest::init()
 {

@@ -11,6 +11,7 @@
 class QsciScintillaBase;
 
 class GapPlacement : public QObject {
+    Q_OBJECT
 public:
     explicit GapPlacement(QsciScintillaBase *view);
 
