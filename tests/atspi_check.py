@@ -7,12 +7,14 @@
 # read-only document whose caret the arrow keys move, the help texts read as descriptions,
 # the anchor mode's focus after an arrow key, the whole text of a one-line box, every text
 # query at offsets in and out of range on a document with CR LF, NUL and multi-byte
-# characters, the word at a line end, and the offsets of the events a key at the end of a
-# 10 MB document sends.
+# characters, the word at a line end, the outcomes of Find and of Check HTML told as each
+# comes, the rows of the findings read as one item each, and the offsets of the events a
+# key at the end of a 10 MB document sends.
 # Usage: atspi_check.py PROGRAM WORKDIR (on a private session bus with the AT-SPI bus).
 import os
 import tempfile
 import random
+import re
 import subprocess
 import sys
 import time
@@ -404,6 +406,112 @@ def check_go_to_line(app, main):
     time.sleep(0.5)
 
 
+def names_told(role, keys, pause=1000):
+    """What objects of that role are told by name while the keys are pressed, one by one:
+    for each key (a key name or ("type", text)), the names told after it, each once (the
+    bus may hand a listener an event twice)."""
+    told = [[] for _ in keys] or [[]]
+    pressed = [0]
+
+    def listener(event):
+        try:
+            name = event.source.name
+            if event.source.getRoleName() == role and name not in told[pressed[0]]:
+                told[pressed[0]].append(name)
+        except Exception:
+            pass
+
+    def press(i, key):
+        pressed[0] = i
+        xdotool(*(["type", key[1]] if isinstance(key, tuple) else ["key", key]))
+        return False
+
+    types = ["object:property-change:accessible-name"]
+    pyatspi.Registry.registerEventListener(listener, *types)
+    loop = GLib.MainLoop()
+    for i, key in enumerate(keys):
+        GLib.timeout_add(pause * (i + 1), lambda i=i, key=key: press(i, key))
+    GLib.timeout_add(pause * (len(keys) + 2), lambda: loop.quit() and False)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(listener, *types)
+    return told
+
+
+WRAPPED = "Passed the end; went on from the start. "
+
+
+def check_find(app, main):
+    """Each Find Next is told by the status line, a status bar: the match's line and text,
+    the wrap with it, and a text not found at each press, the same words again too."""
+    xdotool("key", "ctrl+f")
+    window = window_named(app, "Find")
+    if window is None:
+        fail("Find: the window did not open")
+        return
+    time.sleep(0.5)
+    told = names_told("status bar", [("type", "dich"), "Return", "Return", "ctrl+a",
+                                     ("type", "zzz"), "Return", "Return"])
+    print("\nFind status told: %r" % told)
+    # The first press may wrap too, as the caret may stand after the one "dich".
+    first = told[1][0] if len(told[1]) == 1 else ""
+    expected = [[], [first], [WRAPPED + "line 1: dich"], [], [],
+                ['Cannot find "zzz".'], ['Cannot find "zzz".']]
+    if not first.endswith("line 1: dich") or told != expected:
+        fail("Find: the status line told %r, expected %r" % (told, expected))
+    status = [n for n in walk(window) if n.getRoleName() == "status bar"]
+    if len(status) != 1 or status[0].name != 'Cannot find "zzz".':
+        fail("Find: status bars %r" % [n.name for n in status])
+    xdotool("key", "Escape")
+    time.sleep(0.5)
+
+
+def check_findings(app, main):
+    """F7: the list is named Findings, the check's end tells the count with the first
+    finding, and each arrow key focuses a row that reads as one finding."""
+    told = names_told("status bar", ["F7"], pause=1500)[0]
+    window = window_named(app, "Check HTML")
+    if window is None:
+        fail("Check HTML: the window did not open")
+        return
+    deadline = time.time() + 30
+    while time.time() < deadline and not any("finding" in n for n in told):
+        told += names_told("status bar", [])[0]
+    print("\nCheck HTML status told: %r" % told)
+    pattern = re.compile(r"^\d+ findings?\. line \d+, column \d+, (warning|error): .+")
+    if not told or not pattern.match(told[-1]):
+        fail("Check HTML: the end of the check was told as %r" % told[-1:])
+    lists = [n for n in walk(window) if n.getRoleName() in ("tree", "tree table", "table")]
+    if [n.name for n in lists] != ["Findings"]:
+        fail("Check HTML: lists named %r, expected 'Findings'" % [n.name for n in lists])
+        return
+    lists[0].queryComponent().grabFocus()
+    time.sleep(0.5)
+    focused = []
+
+    def listener(event):
+        if event.detail1 == 1:
+            focused.append((event.source.getRoleName(), event.source.name))
+
+    pyatspi.Registry.registerEventListener(listener, "object:state-changed:focused")
+    loop = GLib.MainLoop()
+    GLib.timeout_add(500, lambda: xdotool("key", "Down") and False)
+    GLib.timeout_add(1500, lambda: xdotool("key", "Up") and False)
+    GLib.timeout_add(3000, lambda: loop.quit() and False)
+    loop.run()
+    pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:focused")
+    print("Check HTML focus after Down, Up: %r" % focused)
+    row = re.compile(r"^line \d+, column \d+, (warning|error): .+")
+    if len(focused) < 2 or not all(row.match(name) for _, name in focused[-2:]) \
+            or focused[-1] == focused[-2]:
+        fail("Check HTML: rows focused as %r, expected two findings" % focused)
+    # Up comes back to the first row: the finding told as the check ended.
+    if told and focused and told[-1].split(". ", 1)[-1] != focused[-1][1]:
+        fail("Check HTML: the first finding told %r, the first row reads %r"
+             % (told[-1], focused[-2][1]))
+    xdotool("key", "Escape")
+    time.sleep(0.5)
+
+
 def check_windows(app, main):
     check_tree("MainForm", main, MAIN_TABLE)
     for button, caption, close, table in DIALOGS:
@@ -524,6 +632,8 @@ def run():
             fail("the word at the end of the first line is %r" % (word,))
         check_windows(app, main)
         check_go_to_line(app, main)
+        check_find(app, main)
+        check_findings(app, main)
         check_submenu_items(main)
         check_file_dialog(app, main)
         check_help(process, app, main)

@@ -4,6 +4,7 @@ tapestrel_add_test(tst_commands tst_commands.cpp)
 # Find and Replace, and the Find window.
 tapestrel_add_test(tst_search tst_search.cpp)
 # Check HTML with tidy, and its list window.
-tapestrel_add_test(tst_htmlcheck tst_htmlcheck.cpp)
+tapestrel_add_test(tst_htmlcheck tst_htmlcheck.cpp accessibilityon.h)
+target_link_libraries(tst_htmlcheck PRIVATE Qt6::GuiPrivate)
 # Preview in Browser; the desktop's own mechanism where an X display is given.
 tapestrel_add_test(tst_preview tst_preview.cpp)

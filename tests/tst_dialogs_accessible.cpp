@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told about the dialogs and list builders: every text box named
 // after its heading, the labels that label a box linked to it, whole option captions,
-// name changes when a mode changes the headings, and no decoration.
+// name changes when a mode changes the headings, and no decoration; and what the status
+// lines of Find, Replace and Go to Line tell as each outcome comes.
 #include "accessibilityon.h"
 #include "buffer/documentbuffer.h"
+#include "commands/findwindow.h"
 #include "commands/gotolinedialog.h"
 #include "dialogs/addressdialog.h"
 #include "dialogs/anchordialog.h"
@@ -21,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -73,6 +77,9 @@ private slots:
     void helpTextIsReadWithTheFocusedBox();
     void optionsAreReadInTheirFrame_data();
     void optionsAreReadInTheirFrame();
+    void findTellsEachOutcomeAndMatch_data();
+    void findTellsEachOutcomeAndMatch();
+    void goToLineTellsItsRangeEachTry();
 
 private:
     std::unique_ptr<QWidget> make(const QString &window);
@@ -544,4 +551,92 @@ void DialogsAccessibleTest::optionsAreReadInTheirFrame()
 }
 
 QTEST_MAIN(DialogsAccessibleTest)
+void DialogsAccessibleTest::findTellsEachOutcomeAndMatch_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("replaceAll");
+    QTest::addColumn<QStringList>("told");
+    const QString wrapped = QStringLiteral("Passed the end; went on from the start. ");
+    QTest::newRow("each match, then the wrap with its match")
+        << QByteArray("<p>\r\n<b>x</b>\r\n<b>y</b>") << "<b>" << false
+        << QStringList{"line 2: <b>", "line 3: <b>", wrapped + "line 2: <b>"};
+    QTest::newRow("the same match again and again")
+        << QByteArray("<p>\n<hr>") << "<hr>" << false
+        << QStringList{"line 2: <hr>", wrapped + "line 2: <hr>", wrapped + "line 2: <hr>"};
+    QTest::newRow("not found, each time")
+        << QByteArray("alpha") << "gamma" << false
+        << QStringList{"Cannot find \"gamma\".", "Cannot find \"gamma\"."};
+    QTest::newRow("replaced, each time")
+        << QByteArray("a a") << "a" << true
+        << QStringList{"Replaced 2 matches.", "Replaced 2 matches."};
+}
+
+// The status line is a status bar a reader hears at each press, even when it says what it
+// said before; a match is told by its line and its text, and what shows stays as it was.
+void DialogsAccessibleTest::findTellsEachOutcomeAndMatch()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, text);
+    QFETCH(bool, replaceAll);
+    QFETCH(QStringList, told);
+    QVERIFY(testutil::setAccessibilityActive(true));
+    QAccessible::installUpdateHandler(asABridge);
+    MainWindow form(*m_platform);
+    QWidget host;
+    auto *buffer = new DocumentBuffer(&host);
+    host.show();
+    QVERIFY(buffer->setWholeText(document));
+    buffer->setSelectionStart(0);
+    FindWindow *window = FindWindow::showFor(&host, buffer, FindWindow::Mode::Replace);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->findChild<QLineEdit *>(QStringLiteral("FindText"))->setText(text);
+    window->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(text);
+    auto *status = window->findChild<QLabel *>(QStringLiteral("FindStatus"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StatusBar);
+    auto *press = window->findChild<QPushButton *>(replaceAll ? QStringLiteral("ReplaceAll")
+                                                              : QStringLiteral("FindNext"));
+    QStringList heard;
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        nameChanges.clear();
+        QTest::mouseClick(press, Qt::LeftButton);
+        const QStringList fromStatus =
+            nameChanges.filter(QRegularExpression(QStringLiteral("^FindStatus=")));
+        // Told once, last (after "Replacing..." when Replace All begins).
+        QVERIFY2(!fromStatus.isEmpty(), qPrintable(nameChanges.join(QLatin1Char('\n'))));
+        heard << fromStatus.last().mid(int(qstrlen("FindStatus=")));
+        QCOMPARE(fromStatus.count(fromStatus.last()), 1);
+        // What shows is the outcome's message alone.
+        const QString shown = told[i].startsWith(QStringLiteral("line ")) ? QString()
+                              : told[i].contains(QStringLiteral(" line "))
+                                  ? told[i].left(told[i].indexOf(QStringLiteral(" line ")))
+                                  : told[i];
+        QCOMPARE(status->text(), shown);
+    }
+    QCOMPARE(heard, told);
+}
+
+// A number out of range is told at every try, not only at the first.
+void DialogsAccessibleTest::goToLineTellsItsRangeEachTry()
+{
+    QVERIFY(testutil::setAccessibilityActive(true));
+    QAccessible::installUpdateHandler(asABridge);
+    MainWindow form(*m_platform);
+    QVERIFY(m_doc->setWholeText("a\nb\nc"));
+    GoToLineDialog dialog(m_doc.get(), &form);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *message = dialog.findChild<QLabel *>(QStringLiteral("GoToLineMessage"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(message)->role(), QAccessible::StatusBar);
+    for (const char *typed : {"9", "9", "x"}) {
+        nameChanges.clear();
+        dialog.findChild<QLineEdit *>(QStringLiteral("GoToLineNumber"))
+            ->setText(QLatin1String(typed));
+        dialog.accept();
+        QCOMPARE(nameChanges.filter(QRegularExpression(QStringLiteral("^GoToLineMessage="))),
+                 QStringList{QStringLiteral("GoToLineMessage=Type a line number from 1 to 3.")});
+        QCOMPARE(message->text(), QStringLiteral("Type a line number from 1 to 3."));
+    }
+}
+
 #include "tst_dialogs_accessible.moc"

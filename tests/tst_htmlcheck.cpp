@@ -3,12 +3,14 @@
 // the list window and its marks, that the check changes nothing in the document, that a
 // check runs beside the window and ends at once when it is no longer wanted, and that a
 // list the text has moved away from says so instead of pointing at the wrong places.
+#include "accessibilityon.h"
 #include "buffer/documentbuffer.h"
 #include "buffer/textmarks.h"
 #include "buffer/textsearch.h"
 #include "commands/checkwindow.h"
 #include "commands/htmlcheck.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -77,6 +79,16 @@ protected:
     }
 };
 
+// What the check window's status line tells a reader, as a bus bridge asks for it.
+QStringList statusTold;
+
+void recordStatus(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::NameChanged && event->object() &&
+        event->object()->objectName() == QLatin1String("CheckStatus"))
+        statusTold << event->accessibleInterface()->text(QAccessible::Name);
+}
+
 const QString outOfDate = QStringLiteral("The text has changed since this check: Check Again.");
 
 enum class Stop { CloseButton, CheckAgain, NewCheck, TimeLimit, EditorEnds };
@@ -97,6 +109,7 @@ private slots:
     void findingsPointAtTheTagInTheTextBox();
     void aCleanPageHasNoFindings();
     void listShowsFindingsMarksThemAndMovesTheCaret();
+    void aReaderHearsTheFindingsOneItemEach();
     void nothingFoundIsSaidAndNothingMarked();
     void aNewCheckReplacesTheRunningOne();
     void aDeeplyNestedPageLeavesTheWindowFree_data();
@@ -198,6 +211,36 @@ void HtmlCheckTest::listShowsFindingsMarksThemAndMovesTheCaret()
     QCOMPARE(m_text->selectionStart(), endFoo);
     QTRY_COMPARE(QApplication::focusWidget(), m_text);
     QVERIFY(window->isVisible());
+}
+
+// The list is named Findings; as the check ends a reader hears the count and the first
+// finding, and the row where the focus stands reads as one short item.
+void HtmlCheckTest::aReaderHearsTheFindingsOneItemEach()
+{
+    QVERIFY(testutil::setAccessibilityActive(true));
+    statusTold.clear();
+    QAccessible::installUpdateHandler(recordStatus);
+    QVERIFY(m_text->setWholeText(head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail));
+    CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
+    QSignalSpy finished(window, &CheckWindow::finished);
+    QVERIFY(finished.wait(60000));
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("CheckList"));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Findings"));
+    QVERIFY(!statusTold.isEmpty());
+    QCOMPARE(statusTold.last(),
+             QStringLiteral("5 findings. line 2, column 8, warning: missing </b> before </p>"));
+    QCOMPARE(status(window), QStringLiteral("5 findings."));
+    QAccessibleTableInterface *table = iface->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name),
+             QStringLiteral("line 3, column 1, warning: discarding unexpected <foo>"));
+    QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Name),
+             QStringLiteral("line 3, column 1, error: <foo> is not recognized!"));
+    // The other cells read what they show.
+    QCOMPARE(table->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("Error"));
+    QAccessible::installUpdateHandler(nullptr);
+    testutil::setAccessibilityActive(false);
 }
 
 void HtmlCheckTest::nothingFoundIsSaidAndNothingMarked()

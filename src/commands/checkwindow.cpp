@@ -4,6 +4,7 @@
 #include "buffer/documentbuffer.h"
 #include "buffer/textmarks.h"
 #include "buffer/textsearch.h"
+#include "widgets/accessiblenames.h"
 #include "widgets/enterpress.h"
 #include "widgets/widgets3d.h"
 
@@ -35,6 +36,15 @@ QString checking()
 QString outOfDate()
 {
     return QStringLiteral("The text has changed since this check: Check Again.");
+}
+
+// A finding as a reader is told it, one short item: "line 14, column 12, warning: ...".
+QString findingSaid(const htmlcheck::Finding &f)
+{
+    return QStringLiteral("line %1, column %2, %3: %4")
+        .arg(f.line)
+        .arg(f.column)
+        .arg(f.severity.toLower(), f.message);
 }
 
 // Set up in the helper's process before it runs the helper; only calls that are safe
@@ -115,6 +125,7 @@ QList<textmarks::Range> places(const DocumentBuffer &buffer,
 CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
     : QDialog(parent), m_buffer(buffer), m_helper(htmlcheck::helperPath())
 {
+    accessiblenames::installReaderInterfaces();
     setObjectName(QStringLiteral("CheckWindow"));
     setWindowTitle(QStringLiteral("Check HTML"));
     setModal(false);
@@ -122,6 +133,7 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("CheckList"));
+    m_list->setAccessibleName(QStringLiteral("Findings"));
     m_list->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
                              QStringLiteral("Severity"), QStringLiteral("Message")});
     m_list->setRootIsDecorated(false);
@@ -133,6 +145,7 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("CheckStatus"));
+    accessiblenames::speaksOutcomes(m_status);
 
     auto *again = new QPushButton(QStringLiteral("Check A&gain"), this);
     again->setObjectName(QStringLiteral("CheckAgain"));
@@ -297,6 +310,8 @@ void CheckWindow::addSlice()
             {QString::number(f.line), QString::number(f.column), f.severity, f.message});
         item->setData(LineColumn, Qt::UserRole, f.line);
         item->setData(ColumnColumn, Qt::UserRole, f.column);
+        // The row's first cell, where the focus stands, reads the whole finding.
+        item->setData(LineColumn, Qt::AccessibleTextRole, findingSaid(f));
         items.append(item);
     }
     m_list->addTopLevelItems(items);
@@ -314,10 +329,16 @@ void CheckWindow::addSlice()
     // The places of a text that has changed since are not this text's: no marks.
     if (!m_outOfDate)
         textmarks::setMarks(*m_buffer, places(*m_buffer, findings));
-    m_status->setText(m_outOfDate            ? outOfDate()
-                      : findings.isEmpty()   ? QStringLiteral("No problems found.")
-                      : findings.size() == 1 ? QStringLiteral("1 finding.")
-                                             : QStringLiteral("%1 findings.").arg(findings.size()));
+    const QString status = m_outOfDate          ? outOfDate()
+                           : findings.isEmpty() ? QStringLiteral("No problems found.")
+                           : findings.size() == 1
+                               ? QStringLiteral("1 finding.")
+                               : QStringLiteral("%1 findings.").arg(findings.size());
+    // A reader hears the count and the first finding as the check ends.
+    accessiblenames::announce(m_status, status,
+                              m_outOfDate || findings.isEmpty()
+                                  ? status
+                                  : status + QLatin1Char(' ') + findingSaid(findings.first()));
     emit finished();
 }
 

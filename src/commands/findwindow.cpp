@@ -2,6 +2,8 @@
 #include "commands/findwindow.h"
 
 #include "buffer/documentbuffer.h"
+#include "buffer/textsearch.h"
+#include "widgets/accessiblenames.h"
 #include "widgets/enterpress.h"
 #include "widgets/widgets3d.h"
 
@@ -29,11 +31,28 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 
 // The longest selection taken over as the text to find.
 constexpr qint64 longestSelectionTaken = 200;
+// The most characters of a match a reader is told.
+constexpr qsizetype longestMatchSaid = 80;
+
+// A match as a reader is told it: its line and its text on one line ("line 14: <b>").
+QString matchSaid(const DocumentBuffer &buffer)
+{
+    QString text = buffer.decode(buffer.selectedBytes().left(longestMatchSaid * 4));
+    if (text.size() > longestMatchSaid)
+        text = text.left(longestMatchSaid) + QStringLiteral("...");
+    for (QChar &c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return QStringLiteral("line %1: %2")
+        .arg(textsearch::lineAt(buffer, buffer.selectionStart()))
+        .arg(text);
+}
 
 } // namespace
 
 FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent), m_buffer(buffer)
 {
+    accessiblenames::installReaderInterfaces();
     setObjectName(QStringLiteral("FindWindow"));
     setModal(false);
     paintGrey(this);
@@ -88,6 +107,7 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     m_status->setObjectName(QStringLiteral("FindStatus"));
     m_status->setWordWrap(true);
     m_status->setMinimumHeight(m_status->fontMetrics().height() * 2);
+    accessiblenames::speaksOutcomes(m_status);
 
     auto *fields = new QGridLayout;
     fields->addWidget(findLabel, 0, 0);
@@ -127,7 +147,7 @@ FindWindow *FindWindow::showFor(QWidget *parent, DocumentBuffer *buffer, Mode mo
         buffer->selectionLength() <= longestSelectionTaken ? buffer->selectedBytes() : QByteArray();
     if (!selected.isEmpty() && !selected.contains('\n') && !selected.contains('\r'))
         window->m_find->setText(buffer->decode(selected));
-    window->m_status->clear();
+    accessiblenames::announce(window->m_status, QString());
     window->QDialog::show();
     window->raise();
     window->activateWindow();
@@ -186,7 +206,14 @@ bool FindWindow::backward() const
 
 void FindWindow::report(const finder::Result &result)
 {
-    m_status->setText(result.message);
+    // Each outcome is told as it comes, and a match with its line and text after it.
+    const bool found =
+        result.outcome == finder::Outcome::Found || result.outcome == finder::Outcome::Wrapped;
+    QString spoken = result.message;
+    if (found && m_buffer->selectionLength() > 0)
+        spoken = spoken.isEmpty() ? matchSaid(*m_buffer)
+                                  : spoken + QLatin1Char(' ') + matchSaid(*m_buffer);
+    accessiblenames::announce(m_status, result.message, spoken);
 }
 
 finder::ShowProgress FindWindow::progress()

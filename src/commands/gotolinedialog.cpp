@@ -34,6 +34,7 @@ GoToLineDialog::GoToLineDialog(DocumentBuffer *buffer, QWidget *parent)
     label->setBuddy(m_number);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("GoToLineMessage"));
+    accessiblenames::speaksOutcomes(m_message);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("GoToLineOK"));
@@ -83,7 +84,8 @@ void GoToLineDialog::accept()
     const std::optional<qint64> line = parseLine(m_number->text(), m_lastLine);
     if (!line) {
         // Said in the window itself, which stays open for another try.
-        m_message->setText(QStringLiteral("Type a line number from 1 to %1.").arg(m_lastLine));
+        accessiblenames::announce(
+            m_message, QStringLiteral("Type a line number from 1 to %1.").arg(m_lastLine));
         m_number->setFocus(Qt::OtherFocusReason);
         m_number->selectAll();
         return;

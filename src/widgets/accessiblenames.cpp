@@ -31,6 +31,11 @@ constexpr char headingProperty[] = "accessibleHeading";
 // names of the options a frame holds, in order, kept on the frame.
 constexpr char groupProperty[] = "accessibleGroup";
 constexpr char optionsProperty[] = "accessibleOptions";
+// On a status line: that it speaks its outcomes, the text it last showed through announce
+// and what a reader was told of it.
+constexpr char statusProperty[] = "accessibleStatus";
+constexpr char shownProperty[] = "accessibleShown";
+constexpr char spokenProperty[] = "accessibleSpoken";
 
 // A caption as it is read: without the '&' that marks its access key ("&&" is one '&').
 QString withoutAccessKey(const QString &caption)
@@ -455,6 +460,23 @@ private:
 };
 
 // The menu that shows an item; none for an action shown in no menu or on the menu bar.
+// A status line: named by what it said last, as long as it still shows that; otherwise
+// (a long search's progress) by what it shows.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StatusBar)
+    {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const auto *label = static_cast<const QLabel *>(widget());
+        if (label->text() == label->property(shownProperty).toString())
+            return label->property(spokenProperty).toString();
+        return label->text();
+    }
+};
+
 QMenu *menuOf(const QAction *item)
 {
     for (QObject *shown : item->associatedObjects()) {
@@ -581,6 +603,9 @@ QAccessibleInterface *readerInterface(const QString &, QObject *object)
         return new GroupingDialogAccessible(dialog);
     if (auto *box = qobject_cast<QLineEdit *>(object))
         return new BoxAccessible(box);
+    if (auto *label = qobject_cast<QLabel *>(object);
+        label && label->property(statusProperty).toBool())
+        return new StatusLineAccessible(label);
     auto *widget = qobject_cast<QWidget *>(object);
     auto *area = widget ? qobject_cast<QAbstractScrollArea *>(widget->parentWidget()) : nullptr;
     if (area && area->viewport() == widget)
@@ -626,6 +651,27 @@ void groupIn(Frame3D *frame, const QList<QAbstractButton *> &options)
     dropInterface(frame);
     if (frame->parentWidget())
         dropInterface(frame->parentWidget());
+}
+
+void speaksOutcomes(QLabel *status)
+{
+    status->setProperty(statusProperty, true);
+    dropInterface(status);
+}
+
+void announce(QLabel *status, const QString &text, const QString &spoken)
+{
+    const QString said = spoken.isEmpty() ? text : spoken;
+    status->setProperty(shownProperty, text);
+    status->setProperty(spokenProperty, said);
+    // The label tells of a change of its text itself; the same text again, or other words
+    // about it, are told here.
+    const bool same = status->text() == text;
+    status->setText(text);
+    if (same && !said.isEmpty()) {
+        QAccessibleEvent event(status, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void dropInterface(QObject *object)

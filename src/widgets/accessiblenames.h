@@ -10,6 +10,7 @@
 class Frame3D;
 class Panel3D;
 class QAbstractButton;
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -29,6 +30,13 @@ void labelBy(QWidget *box, const QString &labelName);
 // Before the window is shown.
 void groupIn(Frame3D *frame, const QList<QAbstractButton *> &options);
 
+// A window's status line, told to a reader as a status bar named by what it says. Before
+// the window is shown.
+void speaksOutcomes(QLabel *status);
+// Shows text in the status line and has a reader told spoken (or the text itself when
+// spoken is empty) now, the same words again too. With both empty it is cleared silently.
+void announce(QLabel *status, const QString &text, const QString &spoken = QString());
+
 // Forgets the accessible interface Qt made for the object, so that the next query makes it
 // with the factories as they are now. Only for a window not yet shown to a reader.
 void dropInterface(QObject *object);
@@ -36,8 +44,8 @@ void dropInterface(QObject *object);
 // Drawn lines are decoration a reader passes by, the viewport of a scrolled text box is
 // part of the box, not a second focused object beside it, every one-line box reads its
 // whole text, grouped options are found in their frame, and a menu item that opens a
-// submenu has a popup. Called by the main window before any window is made, and by every drawn line
-// and every dialog.
+// submenu has a popup, and a status line says each outcome. Called by the main window before any
+// window is made, and by every drawn line and every dialog.
 void installReaderInterfaces();
 
 } // namespace accessiblenames
