@@ -484,30 +484,56 @@ def check_findings(app, main):
     if [n.name for n in lists] != ["Findings"]:
         fail("Check HTML: lists named %r, expected 'Findings'" % [n.name for n in lists])
         return
-    lists[0].queryComponent().grabFocus()
-    time.sleep(0.5)
     focused = []
+    row = re.compile(r"^line \d+, column \d+, (warning|error): .+")
 
     def listener(event):
         if event.detail1 == 1:
             focused.append((event.source.getRoleName(), event.source.name))
 
+    def row_after(action, wanted, timeout=15):
+        """Runs the action, then waits until the wanted row is focused, or the time is up:
+        a loaded machine may take seconds to answer, so the wait ends on the event."""
+        count = len(focused)
+        loop = GLib.MainLoop()
+        deadline = time.time() + timeout
+
+        def poll():
+            if time.time() > deadline or wanted in [name for _, name in focused[count:]]:
+                loop.quit()
+                return False
+            return True
+
+        GLib.idle_add(lambda: action() and False)
+        GLib.timeout_add(50, poll)
+        loop.run()
+
+    table = lists[0].queryTable()
+    rows = [table.getAccessibleAt(r, 0).name for r in range(min(2, table.nRows))]
+    print("Check HTML first rows: %r" % rows)
+    if len(rows) < 2:
+        fail("Check HTML: %d rows listed, expected at least two" % table.nRows)
+        return
     pyatspi.Registry.registerEventListener(listener, "object:state-changed:focused")
-    loop = GLib.MainLoop()
-    GLib.timeout_add(500, lambda: xdotool("key", "Down") and False)
-    GLib.timeout_add(1500, lambda: xdotool("key", "Up") and False)
-    GLib.timeout_add(3000, lambda: loop.quit() and False)
-    loop.run()
+    # The list may have had the focus since it was empty, with no row current yet: Home
+    # makes the first one current, unless it is already.
+    lists[0].queryComponent().grabFocus()
+    row_after(lambda: xdotool("key", "Home"), rows[0], timeout=3)
+    start = len(focused)
+    row_after(lambda: xdotool("key", "Down"), rows[1])
+    row_after(lambda: xdotool("key", "Up"), rows[0])
+    time.sleep(0.3)
     pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:focused")
+    # The bus may hand a listener the same event twice.
+    focused = [f for i, f in enumerate(focused) if i == start or (i > start and f != focused[i - 1])]
     print("Check HTML focus after Down, Up: %r" % focused)
-    row = re.compile(r"^line \d+, column \d+, (warning|error): .+")
     if len(focused) < 2 or not all(row.match(name) for _, name in focused[-2:]) \
             or focused[-1] == focused[-2]:
         fail("Check HTML: rows focused as %r, expected two findings" % focused)
     # Up comes back to the first row: the finding told as the check ended.
     if told and focused and told[-1].split(". ", 1)[-1] != focused[-1][1]:
         fail("Check HTML: the first finding told %r, the first row reads %r"
-             % (told[-1], focused[-2][1]))
+             % (told[-1], focused[-1][1]))
     xdotool("key", "Escape")
     time.sleep(0.5)
 
