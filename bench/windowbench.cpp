@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -261,6 +262,12 @@ public:
         : m_display(display)
     {
         display.reset();
+        // The editor before this one was killed after typing: its journal would be
+        // offered back at this start, and the question would hold the window.
+        for (const char *folder : {"/state", "/cache", "/runtime"}) {
+            std::filesystem::remove_all(home + folder);
+            ::mkdir((home + folder).c_str(), 0700);
+        }
         auto replaced = [](const std::string &entry) {
             for (const char *name : {"XDG_STATE_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=",
                                      "XDG_RUNTIME_DIR=", "HOME=", "QT_QPA_PLATFORM="})
