@@ -72,8 +72,8 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.text1()->setWholeText("abc"));
-    form.text1()->selectRange(1, 1);
+    QVERIFY(form.buffer()->setWholeText("abc"));
+    form.buffer()->selectRange(1, 1);
     QAction *about = form.findChild<QAction *>(QStringLiteral("Copyrite"));
     QVERIFY(about);
 
@@ -120,9 +120,9 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
     QVERIFY(seen.at(1) == c);
 
     // The box writes nothing.
-    QCOMPARE(form.text1()->wholeText(), QByteArray("abc"));
-    QCOMPARE(form.text1()->selectionStart(), qint64(1));
-    QCOMPARE(form.text1()->selectionLength(), qint64(1));
+    QCOMPARE(form.buffer()->wholeText(), QByteArray("abc"));
+    QCOMPARE(form.buffer()->selectionStart(), qint64(1));
+    QCOMPARE(form.buffer()->selectionLength(), qint64(1));
 }
 
 void TestAbout::aboutShowsEverything()
