@@ -950,7 +950,7 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
     for (size_t i = 0; i < actions.size(); ++i)
         QVERIFY2(spies[i]->count() == (actions[i] == expected ? 1 : 0),
                  qPrintable(actions[i]->objectName()));
-    if (command.focus == FocusAfter::Text1)
+    if (command.focus == FocusAfter::TextBox)
         QCOMPARE(QApplication::focusWidget(), m_form->buffer());
     else if (command.focus == FocusAfter::Unchanged)
         QCOMPARE(QApplication::focusWidget(), before);

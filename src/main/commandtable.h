@@ -15,7 +15,7 @@ class MainWindow;
 
 // Where the keyboard focus is once a command has run.
 enum class FocusAfter {
-    Text1,     // given to the text box
+    TextBox,   // given to the text box (Text1)
     Unchanged, // left where it was, a clicked button included
     ByCommand, // the command decides by its outcome (file commands, dialogs)
 };
