@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 namespace {
 
@@ -64,6 +66,7 @@ private slots:
     void helpTextIsAReadOnlyDocumentToAReader();
     void helpCaretMovesAreReported();
     void helpShowsTheLicence();
+    void helpParagraphsEndAtTheirText();
 };
 
 void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
@@ -72,8 +75,8 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.text1()->setWholeText("abc"));
-    form.text1()->selectRange(1, 1);
+    QVERIFY(form.buffer()->setWholeText("abc"));
+    form.buffer()->selectRange(1, 1);
     QAction *about = form.findChild<QAction *>(QStringLiteral("Copyrite"));
     QVERIFY(about);
 
@@ -120,9 +123,9 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
     QVERIFY(seen.at(1) == c);
 
     // The box writes nothing.
-    QCOMPARE(form.text1()->wholeText(), QByteArray("abc"));
-    QCOMPARE(form.text1()->selectionStart(), qint64(1));
-    QCOMPARE(form.text1()->selectionLength(), qint64(1));
+    QCOMPARE(form.buffer()->wholeText(), QByteArray("abc"));
+    QCOMPARE(form.buffer()->selectionStart(), qint64(1));
+    QCOMPARE(form.buffer()->selectionLength(), qint64(1));
 }
 
 void TestAbout::aboutShowsEverything()
@@ -312,6 +315,23 @@ void TestAbout::helpShowsTheLicence()
         QVERIFY2(shown.contains(QString::fromUtf8(notice)), notice);
     // The About box keeps its designed notice.
     QCOMPARE(AboutBox::notice(), QStringLiteral("Copyright \u00A9 2026\nThe Tapestrel developers"));
+}
+
+// The guide is read from its HTML file; the file's line ends are not spaces a reader hears
+// at a paragraph's end, and every paragraph has text.
+void TestAbout::helpParagraphsEndAtTheirText()
+{
+    FakePlatform platform;
+    MainWindow form(platform);
+    HelpWindow window(&form);
+    const QTextDocument *guide =
+        window.findChild<QTextBrowser *>(QStringLiteral("HelpText"))->document();
+    QCOMPARE(guide->firstBlock().text(), QStringLiteral("Tapestrel 2.0"));
+    for (QTextBlock block = guide->firstBlock(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QVERIFY2(!text.isEmpty() && !text.front().isSpace() && !text.back().isSpace(),
+                 qPrintable(QStringLiteral("block %1: '%2'").arg(block.blockNumber()).arg(text)));
+    }
 }
 
 // The arrow keys move a caret through the guide, and a reader is told where it stands after

@@ -128,11 +128,11 @@ Outcome outcomeOf(MainWindow &form, const FakePlatform &platform)
 {
     Outcome o;
     o.caption = form.windowTitle();
-    o.text = form.text1()->wholeText();
+    o.text = form.buffer()->wholeText();
     for (const MessageRequest &m : platform.messages)
         o.messages << QStringLiteral("%1 / %2 / %3").arg(m.title, m.text).arg(int(m.icon));
     o.dialogName = form.files()->fileDialog()->fileName();
-    o.textFocused = form.focusWidget() == form.text1();
+    o.textFocused = form.focusWidget() == form.buffer();
     return o;
 }
 
@@ -156,7 +156,7 @@ class TestDesktop : public QObject {
     std::unique_ptr<FakePlatform> m_fake;
     std::unique_ptr<MainWindow> m_form;
 
-    DocumentBuffer &text() { return *m_form->text1(); }
+    DocumentBuffer &text() { return *m_form->buffer(); }
     QAction *action(const char *name) { return m_form->findChild<QAction *>(QLatin1String(name)); }
 
 private slots:
@@ -367,7 +367,7 @@ void TestDesktop::openingAPathIsOpen()
 
     const QByteArray before = "<P>unsaved work";
     auto prepare = [&](MainWindow &form) {
-        QVERIFY(form.text1()->setWholeText(before));
+        QVERIFY(form.buffer()->setWholeText(before));
         form.files()->setCurrentFile(namedInCaption ? path : DocumentFiles::untitled());
         form.findChild<QWidget *>(QStringLiteral("Command3D22"))->setFocus();
     };

@@ -1301,8 +1301,8 @@ void TestDialogs::linkWrittenThroughMainWindow()
     MainWindow main(*m_platform);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    QVERIFY(main.text1()->setWholeText("see the index here"));
-    main.text1()->selectRange(8, 5);
+    QVERIFY(main.buffer()->setWholeText("see the index here"));
+    main.buffer()->selectRange(8, 5);
     const bool opened = testutil::withModal(
         [&] {
             QTest::mouseClick(main.findChild<QAbstractButton *>(QStringLiteral("Command3D16")),
@@ -1318,9 +1318,9 @@ void TestDialogs::linkWrittenThroughMainWindow()
         });
     QVERIFY(opened);
     const QByteArray fragment = "<A HREF=\"index.htm\">index</A>";
-    QCOMPARE(main.text1()->wholeText(), "see the " + fragment + " here");
-    QCOMPARE(main.text1()->selectionStart(), qint64(8 + fragment.size()));
-    QCOMPARE(main.text1()->selectionLength(), qint64(0));
+    QCOMPARE(main.buffer()->wholeText(), "see the " + fragment + " here");
+    QCOMPARE(main.buffer()->selectionStart(), qint64(8 + fragment.size()));
+    QCOMPARE(main.buffer()->selectionLength(), qint64(0));
     QVERIFY(m_platform->messages.isEmpty());
 }
 

@@ -1618,7 +1618,7 @@ void DocumentsTest::printsOnRealPrinter()
     RealPrinterPlatform platform;
     MainWindow window(platform);
     window.show();
-    QVERIFY(window.text1()->setWholeText(bytes));
+    QVERIFY(window.buffer()->setWholeText(bytes));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     QCOMPARE(describe(platform.messages), QString());
@@ -1654,13 +1654,13 @@ void DocumentsTest::printRefusedByRealQueueWarns()
     RealPrinterPlatform platform;
     MainWindow window(platform);
     window.show();
-    QVERIFY(window.text1()->setWholeText("refused"));
+    QVERIFY(window.buffer()->setWholeText("refused"));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     fixtures::runProgram(QStringLiteral("cupsaccept"), {pdfQueue});
     QCOMPARE(describe(platform.messages),
              warning(QStringLiteral("The document could not be printed.")));
-    QCOMPARE(window.text1()->wholeText(), QByteArray("refused"));
+    QCOMPARE(window.buffer()->wholeText(), QByteArray("refused"));
 }
 
 namespace {

@@ -781,8 +781,8 @@ void TestLists::mainWindowOpensEachList()
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.text1()->setWholeText("xy"));
-    form.text1()->setSelectionStart(1);
+    QVERIFY(form.buffer()->setWholeText("xy"));
+    form.buffer()->setSelectionStart(1);
 
     bool closed = false;
     const bool opened = testutil::withModal(
@@ -806,7 +806,7 @@ void TestLists::mainWindowOpensEachList()
         });
     QVERIFY(opened);
     QVERIFY(closed);
-    QCOMPARE(form.text1()->wholeText(), "x" + fragment + "y");
+    QCOMPARE(form.buffer()->wholeText(), "x" + fragment + "y");
 }
 
 QTEST_MAIN(TestLists)

@@ -185,30 +185,30 @@ void MainFormTest::startsUntitledEmptyWithFocusInText1()
         QCOMPARE(caption, untitledCaption);
 
     QCOMPARE(m_form->objectName(), QStringLiteral("MainForm"));
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
-    QCOMPARE(m_form->text1()->objectName(), QStringLiteral("Text1"));
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray());
-    QCOMPARE(m_form->label1()->text(), QString());
-    QVERIFY(m_form->label1()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
+    QCOMPARE(m_form->buffer()->objectName(), QStringLiteral("Text1"));
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray());
+    QCOMPARE(m_form->hintLabel()->text(), QString());
+    QVERIFY(m_form->hintLabel()->isVisible());
 }
 
 void MainFormTest::fontsColoursAndIcon()
 {
     // Text1: "MS Sans Serif" or the installed face put in its place, 9.75 points, bold.
     char face[256] = {};
-    m_form->text1()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
-                                   static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
-                                   face);
+    m_form->buffer()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                                    static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
+                                    face);
     const QString family = QString::fromUtf8(face);
     QCOMPARE(family, QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family());
     QVERIFY2(!QFontDatabase::isFixedPitch(family), qPrintable(family));
-    QCOMPARE(m_form->text1()->fontSize(), 9.75);
-    QVERIFY(m_form->text1()->SendScintilla(
+    QCOMPARE(m_form->buffer()->fontSize(), 9.75);
+    QVERIFY(m_form->buffer()->SendScintilla(
         QsciScintillaBase::SCI_STYLEGETBOLD,
         static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)));
 
     // Label1: the same face, 8.25 points, not bold.
-    const QFont hint = m_form->label1()->font();
+    const QFont hint = m_form->hintLabel()->font();
     QCOMPARE(QFontInfo(hint).family(), family);
     QCOMPARE(hint.pointSizeF(), 8.25);
     QVERIFY(!hint.bold());
@@ -336,7 +336,7 @@ void MainFormTest::statusHints()
 
     showAndActivate();
     QWidget *w = target == QLatin1String("surface") ? m_form->centralWidget()
-                 : target == QLatin1String("Text1") ? m_form->text1()->viewport()
+                 : target == QLatin1String("Text1") ? m_form->buffer()->viewport()
                                                     : control(target);
     QVERIFY(w);
     if (at == QPoint(-1, -1))
@@ -346,11 +346,11 @@ void MainFormTest::statusHints()
 
     // Start from a spot with no hint of its own, then let the hint show something else.
     QTest::mouseMove(m_form->centralWidget(), QPoint(2, 2));
-    m_form->label1()->setText(QStringLiteral("previous"));
+    m_form->hintLabel()->setText(QStringLiteral("previous"));
     QTest::mouseMove(w, at);
-    QTRY_COMPARE(m_form->label1()->text(), hint);
+    QTRY_COMPARE(m_form->hintLabel()->text(), hint);
     // The whole hint shows in the narrow label, never cut at its right edge.
-    QLabel *label = m_form->label1();
+    QLabel *label = m_form->hintLabel();
     QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
              qPrintable(QStringLiteral("%1 px for %2 px at %3 pt")
                             .arg(label->fontMetrics().horizontalAdvance(label->text()))
@@ -363,21 +363,21 @@ void MainFormTest::pointerOverText1TakesTheFocusWithoutAClick()
     showAndActivate();
     QWidget *button = control(QStringLiteral("Command3D16"));
     QTest::mouseMove(button);
-    QCOMPARE(m_form->label1()->text(), QStringLiteral("HyperText"));
+    QCOMPARE(m_form->hintLabel()->text(), QStringLiteral("HyperText"));
     button->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), button);
 
-    QTest::mouseMove(m_form->text1()->viewport(), m_form->text1()->viewport()->rect().center());
-    QTRY_COMPARE(QApplication::focusWidget(), m_form->text1());
-    QCOMPARE(m_form->label1()->text(), QString());
+    QTest::mouseMove(m_form->buffer()->viewport(), m_form->buffer()->viewport()->rect().center());
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->buffer());
+    QCOMPARE(m_form->hintLabel()->text(), QString());
     // No click happened: nothing was selected or moved.
-    QCOMPARE(m_form->text1()->selectionStart(), 0);
+    QCOMPARE(m_form->buffer()->selectionStart(), 0);
 
     // Over the scroll bars of the text box as well.
     button->setFocus(Qt::TabFocusReason);
-    QScrollBar *bar = m_form->text1()->verticalScrollBar();
+    QScrollBar *bar = m_form->buffer()->verticalScrollBar();
     QTest::mouseMove(bar, QPoint(5, 5));
-    QTRY_COMPARE(QApplication::focusWidget(), m_form->text1());
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->buffer());
 }
 
 void MainFormTest::tabOrder()
@@ -391,12 +391,12 @@ void MainFormTest::tabOrder()
 
     showAndActivate();
     QStringList chain;
-    QWidget *w = m_form->text1();
+    QWidget *w = m_form->buffer();
     do {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_form) && w->isEnabled())
             chain << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != m_form->text1());
+    } while (w != m_form->buffer());
     QCOMPARE(chain, expected);
 
     // The Tab key walks the buttons in that order, and comes round to Text1 after the last.
@@ -406,19 +406,19 @@ void MainFormTest::tabOrder()
         QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(i));
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
 
     // Tab leaves Text1 for the first button, Shift+Tab for the last; Ctrl+Tab types a tab.
-    QTest::keyClick(m_form->text1(), Qt::Key_Tab);
+    QTest::keyClick(m_form->buffer(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
-    QTest::keyClick(m_form->text1(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
+    QTest::keyClick(m_form->buffer(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.last());
-    m_form->text1()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(m_form->text1(), Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray("\t"));
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    m_form->buffer()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_form->buffer(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray("\t"));
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
 }
 
 void MainFormTest::menuTree()
@@ -557,8 +557,8 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally()
     QFETCH(QString, close);
 
     showAndActivate();
-    QVERIFY(m_form->text1()->setWholeText("one two three"));
-    m_form->text1()->selectRange(4, 3);
+    QVERIFY(m_form->buffer()->setWholeText("one two three"));
+    m_form->buffer()->selectRange(4, 3);
     QString seenName, seenCaption;
     bool modal = false, ownedByMain = false, checked = false, closedByButton = false;
     bool closedBeforeReturn = false;
@@ -601,9 +601,9 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(m_form->findChild<QDialog *>(window), nullptr);
     QVERIFY(m_form->findChildren<Dialog *>().isEmpty());
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray("one two three"));
-    QCOMPARE(m_form->text1()->selectionStart(), qint64(4));
-    QCOMPARE(m_form->text1()->selectionLength(), qint64(3));
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray("one two three"));
+    QCOMPARE(m_form->buffer()->selectionStart(), qint64(4));
+    QCOMPARE(m_form->buffer()->selectionLength(), qint64(3));
     QVERIFY(m_platform->messages.isEmpty());
 }
 
@@ -690,7 +690,7 @@ void MainFormTest::editingCommandsChangeTheBuffer()
     QFETCH(QString, focusAfter);
 
     showAndActivate();
-    DocumentBuffer *text = m_form->text1();
+    DocumentBuffer *text = m_form->buffer();
     QVERIFY(text->setWholeText("one two three"));
     if (selected.isEmpty())
         text->setSelectionStart(8);
@@ -743,7 +743,7 @@ void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs()
     QFETCH(QString, clipboardAfter);
 
     showAndActivate();
-    DocumentBuffer *text = m_form->text1();
+    DocumentBuffer *text = m_form->buffer();
     QVERIFY(text->setWholeText("one two three"));
     text->selectRange(4, 3);
     m_platform->clipboard = QStringLiteral("clip\nboard");
@@ -790,7 +790,7 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
     QFETCH(int, printJobs);
 
     showAndActivate();
-    QVERIFY(m_form->text1()->setWholeText("kept text"));
+    QVERIFY(m_form->buffer()->setWholeText("kept text"));
     m_platform->answers.enqueue(MessageAnswer::No);
 
     this->trigger(trigger);
@@ -819,7 +819,7 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
     QCOMPARE(m_platform->printed.size(), printJobs);
     if (printJobs)
         QVERIFY(m_platform->printed.first().startsWith(QStringLiteral("kept text")));
-    QCOMPARE(m_form->text1()->wholeText(), textAfter);
+    QCOMPARE(m_form->buffer()->wholeText(), textAfter);
     QCOMPARE(m_form->windowTitle(), untitledCaption);
     QVERIFY(m_form->isVisible());
 }
@@ -827,18 +827,18 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
 void MainFormTest::helpButtonDoesNothing()
 {
     showAndActivate();
-    QVERIFY(m_form->text1()->setWholeText("one two"));
-    m_form->text1()->selectRange(4, 3);
+    QVERIFY(m_form->buffer()->setWholeText("one two"));
+    m_form->buffer()->selectRange(4, 3);
     QWidget *help = control(QStringLiteral("Command3D19"));
     QTest::mouseMove(help);
-    QCOMPARE(m_form->label1()->text(), QStringLiteral("Help"));
+    QCOMPARE(m_form->hintLabel()->text(), QStringLiteral("Help"));
 
     bool opened =
         testutil::withModal([&] { QTest::mouseClick(help, Qt::LeftButton); }, [](QWidget *) {});
     QVERIFY(!opened);
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray("one two"));
-    QCOMPARE(m_form->text1()->selectedBytes(), QByteArray("two"));
-    QCOMPARE(m_form->label1()->text(), QStringLiteral("Help"));
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray("one two"));
+    QCOMPARE(m_form->buffer()->selectedBytes(), QByteArray("two"));
+    QCOMPARE(m_form->hintLabel()->text(), QStringLiteral("Help"));
     QCOMPARE(m_form->windowTitle(), untitledCaption);
     QVERIFY(m_platform->messages.isEmpty());
     QVERIFY(m_platform->fileDialogs.isEmpty());
@@ -874,8 +874,8 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
     const Command &command = commandTable()[row];
 
     showAndActivate();
-    QVERIFY(m_form->text1()->setWholeText("one two three"));
-    m_form->text1()->selectRange(4, 3);
+    QVERIFY(m_form->buffer()->setWholeText("one two three"));
+    m_form->buffer()->selectRange(4, 3);
     m_platform->clipboard = QStringLiteral("clip");
     m_platform->answers.enqueue(MessageAnswer::No);
     QWidget *before = control(QStringLiteral("Command3D19"));
@@ -924,7 +924,7 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
         break;
     }
     case Way::ContextMenu: {
-        std::shared_ptr<QMenu> menu(textmenu::create(m_form, *m_form->text1(), *m_platform));
+        std::shared_ptr<QMenu> menu(textmenu::create(m_form, *m_form->buffer(), *m_platform));
         QAction *entry =
             menu->findChild<QAction *>(QStringLiteral("Text1") + QLatin1String(command.name));
         QVERIFY(entry);
@@ -937,7 +937,7 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
     case Way::Shortcut: {
         const QKeySequence keys(QString::fromLatin1(command.shortcut));
         QCOMPARE(expected->shortcut(), keys);
-        DocumentBuffer *text = m_form->text1();
+        DocumentBuffer *text = m_form->buffer();
         text->setFocus(Qt::OtherFocusReason);
         before = text;
         run = [text, keys] { QTest::keyClick(text, keys[0].key(), keys[0].keyboardModifiers()); };
@@ -950,8 +950,8 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
     for (size_t i = 0; i < actions.size(); ++i)
         QVERIFY2(spies[i]->count() == (actions[i] == expected ? 1 : 0),
                  qPrintable(actions[i]->objectName()));
-    if (command.focus == FocusAfter::Text1)
-        QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    if (command.focus == FocusAfter::TextBox)
+        QCOMPARE(QApplication::focusWidget(), m_form->buffer());
     else if (command.focus == FocusAfter::Unchanged)
         QCOMPARE(QApplication::focusWidget(), before);
 }

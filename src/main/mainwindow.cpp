@@ -246,7 +246,7 @@ void MainWindow::buildCommands()
         const Command *row = &command;
         connect(a, &QAction::triggered, this, [this, row] {
             row->run(*this);
-            if (row->focus == FocusAfter::Text1)
+            if (row->focus == FocusAfter::TextBox)
                 m_text->setFocus(Qt::OtherFocusReason);
         });
         if (command.menu)
