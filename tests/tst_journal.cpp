@@ -7,6 +7,7 @@
 #include "document/documentfiles.h"
 #include "document/documentjournal.h"
 #include "document/recoveryoffer.h"
+#include "fileio/fileio.h"
 #include "fileio/journal.h"
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
@@ -39,6 +40,9 @@ enum class Start { NewDocument, OpenedUtf8, OpenedSingleByte, UntitledWithText }
 
 // What is done to a whole journal file before it is rebuilt.
 enum class Harm { CutInLastRecord, CutAfterHeader, FlippedByteInEarlierRecord, FileChanged };
+
+// Where Save As writes the text of an opened file.
+enum class SavedTo { ItsOwnFile, AnotherFile };
 
 // What an earlier run left in the state folder when the editor starts.
 enum class Left {
@@ -110,6 +114,8 @@ private slots:
     void harmedJournalIsNeverTakenWhole();
     void growsNoLargerThanTheText();
     void goesWhenTheTextIsTheFileAgain();
+    void saveOverItsFileBeginsTheJournalAfresh_data();
+    void saveOverItsFileBeginsTheJournalAfresh();
     void replacedDocumentKeepsItsJournalWhileUndoCanReachIt();
     void secondEditorDoesNotTakeALiveJournal();
     void unusablePlacesAreSkipped_data();
@@ -306,6 +312,54 @@ void JournalTest::goesWhenTheTextIsTheFileAgain()
     // So does the end of the editor by Exit.
     m_journal.reset();
     QCOMPARE(journals(), QStringList());
+}
+
+void JournalTest::saveOverItsFileBeginsTheJournalAfresh_data()
+{
+    QTest::addColumn<SavedTo>("savedTo");
+    QTest::newRow("saved over its own file") << SavedTo::ItsOwnFile;
+    QTest::newRow("saved as another file") << SavedTo::AnotherFile;
+}
+
+// Save As over the document's own file changes the file the journal's edits apply to: the
+// edits typed after the save must still rebuild the text, and those before it are in the
+// file. Saved elsewhere, the journal goes on as it was.
+void JournalTest::saveOverItsFileBeginsTheJournalAfresh()
+{
+    QFETCH(SavedTo, savedTo);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    const QString other = path(QStringLiteral("other.htm"));
+    QVERIFY(writeFile(page, mixedBytes));
+    e.open(page);
+    e.edit("<P>");
+    m_journal->flush();
+    const QString before = m_journal->shownJournal();
+    QVERIFY(!before.isEmpty());
+    const QString target = savedTo == SavedTo::ItsOwnFile ? page : other;
+    e.platform.fileChoices.enqueue(target);
+    e.run(QStringLiteral("SaveAsReplacing"));
+    QCOMPARE(e.platform.messages.size(), 0);
+    QVERIFY(readFile(target) == mixedBytes + "<P>" + fileio::savedTail());
+    m_journal->flush();
+    if (savedTo == SavedTo::ItsOwnFile) {
+        // What the journal held is on the disk now.
+        QCOMPARE(journals(), QStringList());
+    } else {
+        QCOMPARE(journals(), QStringList{before});
+    }
+
+    e.edit("<B>");
+    m_journal->flush();
+    QCOMPARE(journals().size(), 1);
+    const fileio::journal::Rebuilt rebuilt = fileio::journal::rebuild(journals().first());
+    QCOMPARE(rebuilt.outcome, Outcome::Whole);
+    QCOMPARE(rebuilt.header.path, QFile::encodeName(page));
+    QVERIFY(rebuilt.text == mixedBytes + "<P><B>");
+    QVERIFY(rebuilt.text == e.text().wholeText());
+    // Small: edits on the saved file, not a copy of the text.
+    QVERIFY2(QFileInfo(journals().first()).size() < 400,
+             qPrintable(QString::number(QFileInfo(journals().first()).size())));
 }
 
 void JournalTest::replacedDocumentKeepsItsJournalWhileUndoCanReachIt()
