@@ -92,6 +92,8 @@ private slots:
     void killedWhileTypingLosesAtMostTheLastSecond();
     void killedDuringASaveOrALoadLosesNothing_data();
     void killedDuringASaveOrALoadLosesNothing();
+    void offerAtStartIsAnsweredInTheWindow_data();
+    void offerAtStartIsAnsweredInTheWindow();
 
 private:
     // Runs the current test case again in a child with the extra environment; its
@@ -738,6 +740,9 @@ namespace {
 // What the editor is doing when it is killed.
 enum class During { Save, LargeLoad };
 
+// What becomes of the journal a kill left, and how the next start's question is answered.
+enum class Offer { CutMidRecordYes, WholeNo };
+
 // The real program on a private display with a window manager, driven as a user drives it.
 class Session {
 public:
@@ -979,6 +984,96 @@ void RecoveryTest::killedDuringASaveOrALoadLosesNothing()
     qInfo("killed %d ms after the %s began: %s%s", killAfter, saving ? "save" : "load",
           saving ? (saved ? "the new file is whole" : "the old file is intact") : "file untouched",
           leftBeside.isEmpty() ? "" : ", a temporary file of the save was left");
+}
+
+void RecoveryTest::offerAtStartIsAnsweredInTheWindow_data()
+{
+    QTest::addColumn<Offer>("offer");
+    QTest::newRow("journal cut in its last record, Yes") << Offer::CutMidRecordYes;
+    QTest::newRow("whole journal, No") << Offer::WholeNo;
+}
+
+// A journal the real program left when it was killed, its last record cut in two as a kill
+// in the middle of a write leaves it, or whole. Yes brings back everything up to the last
+// whole record; No opens nothing, asks nothing at the start after, and leaves the text for
+// tapestrel --recover.
+void RecoveryTest::offerAtStartIsAnsweredInTheWindow()
+{
+    QFETCH(Offer, offer);
+    if (isChild())
+        QSKIP("runs the program itself");
+    if (qEnvironmentVariableIsEmpty("TAPESTREL_TEST_DISPLAY"))
+        QSKIP("needs the X tools that the test script provides");
+    Session s;
+    if (const QString notRun =
+            s.startDisplay(path(QStringLiteral("state")), path(QStringLiteral("cache")));
+        !notRun.isEmpty())
+        QFAIL(qPrintable(notRun));
+    const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
+    QVERIFY(s.start(QStringList()));
+    QVERIFY(!s.activate(untitledCaption).isEmpty());
+    const QByteArray typed = "<P>kept through a kill";
+    s.type(QString::fromLatin1(typed));
+    QTest::qWait(1500);
+    s.killAfter(0);
+    QVERIFY(s.waitForKill());
+
+    const QList<fileio::RecoveryFile> left = fileio::recoveryFiles();
+    QCOMPARE(left.size(), 1);
+    const QString journal = left.first().path;
+    QByteArray bytes = readFile(journal);
+    QVERIFY(bytes.startsWith(fileio::journal::magic));
+    // Each record is its length, its body and a checksum of four bytes.
+    qsizetype last = 0;
+    for (qsizetype at = qsizetype(sizeof fileio::journal::magic - 1); at + 4 <= bytes.size();) {
+        last = at;
+        const quint32 n = quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 |
+                          quint8(bytes[at + 2]) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+        at += 8 + qsizetype(n);
+        QVERIFY(at <= bytes.size());
+    }
+    // An edit's body: 'E', position and length deleted (8 bytes each), the bytes inserted.
+    const QByteArray lastInserted = bytes.mid(last + 4 + 17).chopped(4);
+    QVERIFY(!lastInserted.isEmpty());
+    QVERIFY(typed.endsWith(lastInserted));
+    QByteArray expected = typed;
+    if (offer == Offer::CutMidRecordYes) {
+        bytes.truncate(last + 4 + 10);
+        QVERIFY(writeFile(journal, bytes));
+        expected.chop(lastInserted.size());
+    }
+
+    QVERIFY(s.start(QStringList()));
+    QVERIFY2(!s.activate(QStringLiteral("Tapestrel")).isEmpty(), "the new start asked nothing");
+    if (offer == Offer::CutMidRecordYes) {
+        s.key(QStringLiteral("Return"));
+        QVERIFY(!s.activate(untitledCaption).isEmpty());
+        const std::optional<QByteArray> shown = s.endKeepingTheText();
+        QVERIFY2(shown.has_value(), qPrintable(s.errors()));
+        QCOMPARE(*shown, expected);
+        return;
+    }
+    s.key(QStringLiteral("alt+n"));
+    QVERIFY(!s.activate(untitledCaption).isEmpty());
+    QCOMPARE(s.endKeepingTheText(), std::nullopt);
+    QCOMPARE(readFile(journal), bytes);
+    // Asked once: the next start shows its window and nothing more.
+    QVERIFY(s.start(QStringList()));
+    const QString main = s.activate(untitledCaption);
+    QVERIFY(!main.isEmpty());
+    QTest::qWait(3000);
+    QCOMPARE(
+        xdotool(s.environment(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--pid"), QString::number(s.program().processId()),
+                                  QStringLiteral("--name"), QStringLiteral(".")}),
+        main);
+    QCOMPARE(s.endKeepingTheText(), std::nullopt);
+    QProcess list;
+    list.setProcessEnvironment(s.environment());
+    list.start(QStringLiteral(TAPESTREL_BINARY), {QStringLiteral("--recover")});
+    QVERIFY(list.waitForFinished(60000));
+    QVERIFY(QString::fromLocal8Bit(list.readAllStandardOutput()).contains(journal));
+    QVERIFY(fileio::journal::rebuild(journal).text == typed);
 }
 
 QTEST_MAIN(RecoveryTest)
