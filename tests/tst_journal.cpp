@@ -44,6 +44,9 @@ enum class Harm { CutInLastRecord, CutAfterHeader, FlippedByteInEarlierRecord, F
 // Where Save As writes the text of an opened file.
 enum class SavedTo { ItsOwnFile, AnotherFile };
 
+// Why no recovery folder takes the journal.
+enum class NoRoom { FullDisk, ReadOnlyHome };
+
 // What an earlier run left in the state folder when the editor starts.
 enum class Left {
     JournalOfFile,      // a whole journal of an opened file
@@ -120,6 +123,8 @@ private slots:
     void secondEditorDoesNotTakeALiveJournal();
     void unusablePlacesAreSkipped_data();
     void unusablePlacesAreSkipped();
+    void diskThatTakesNoJournalIsToldOnce_data();
+    void diskThatTakesNoJournalIsToldOnce();
     void startOffersWhatAnEarlierRunLeft_data();
     void startOffersWhatAnEarlierRunLeft();
     void openOffersTheNewerJournalOfTheFile_data();
@@ -432,6 +437,87 @@ void JournalTest::unusablePlacesAreSkipped()
     }
     QCOMPARE(QFileInfo(journal).absolutePath(), path(QStringLiteral("cache/tapestrel/recovery")));
     QVERIFY(fileio::journal::rebuild(journal).text == "typed on");
+}
+
+void JournalTest::diskThatTakesNoJournalIsToldOnce_data()
+{
+    QTest::addColumn<NoRoom>("noRoom");
+    QTest::newRow("full disk") << NoRoom::FullDisk;
+    QTest::newRow("read-only home") << NoRoom::ReadOnlyHome;
+}
+
+// The state and cache folders on a small file system of their own, filled or read-only:
+// the editing goes on with every byte typed, the user is told once, and Save As still
+// writes the document. The case runs again in a child with its own mount namespace.
+void JournalTest::diskThatTakesNoJournalIsToldOnce()
+{
+    QFETCH(NoRoom, noRoom);
+    const QString home = qEnvironmentVariable("TAPESTREL_TEST_HOME");
+    if (!home.isEmpty()) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home + QStringLiteral("/state")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
+        fixtures::ScriptedEditor &e = editor();
+        RecoveryOffer offer(&e.window, &e.text(), e.window.files(), m_journal.get(), e.platform);
+        // Far more than the disk holds, in edits large and small.
+        QByteArray typed;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray piece = QByteArray(i % 2 ? 8192 : 3, char('a' + i % 26)) + "\r\n";
+            e.edit(piece);
+            typed += piece;
+            m_journal->flush();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(e.text().wholeText() == typed);
+        QCOMPARE(e.platform.messages.size(), 1);
+        QCOMPARE(e.platform.messages.first().icon, MessageIcon::Exclamation);
+        QCOMPARE(e.platform.messages.first().text,
+                 QStringLiteral("The recovery journal cannot be written in %1 (the disk may be "
+                                "full or read-only). Editing goes on, but until the document is "
+                                "saved a crash would lose the unsaved changes.")
+                     .arg(home + QStringLiteral("/state/tapestrel/recovery")));
+        // No journal is left that stops short of the text.
+        for (const QString &j : journals())
+            QVERIFY(fileio::journal::rebuild(j).text == typed);
+        const QString saved = qEnvironmentVariable("TAPESTREL_TEST_SAVE");
+        e.platform.fileChoices.enqueue(saved);
+        e.run(QStringLiteral("SaveAsReplacing"));
+        QCOMPARE(e.platform.messages.size(), 1);
+        QVERIFY(readFile(saved) == typed + fileio::savedTail());
+        return;
+    }
+    const QString mount = path(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(mount));
+    int canMount = -1;
+    fixtures::runProgram(QStringLiteral("unshare"),
+                         {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$0\""), mount},
+                         &canMount);
+    if (canMount != 0)
+        QSKIP("needs a mount namespace of its own (unshare -m, as root)");
+    // Full: the folders are there and usable, only the disk has no room left. Read-only:
+    // nothing can be made in the home at all.
+    const QString prepare =
+        noRoom == NoRoom::FullDisk
+            ? QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$0\" && mkdir -m 700 -p "
+                             "\"$0/state/tapestrel/recovery\" \"$0/cache/tapestrel/recovery\" && "
+                             "{ head -c 1048576 /dev/zero > \"$0/fill\"; exec \"$@\"; }")
+            : QStringLiteral("mount -t tmpfs -o size=64k,ro tmpfs \"$0\" && exec \"$@\"");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAPESTREL_TEST_HOME"), mount);
+    env.insert(QStringLiteral("TAPESTREL_TEST_SAVE"), path(QStringLiteral("saved.htm")));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), prepare, mount,
+                 QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':') +
+                     QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("Totals: 3 passed, 0 failed")), qPrintable(output));
 }
 
 void JournalTest::startOffersWhatAnEarlierRunLeft_data()

@@ -265,10 +265,16 @@ void DocumentJournal::record(qint64 position, qint64 deleted, QByteArrayView ins
     if (!j.writer) {
         begin();
         if (!j.writer) {
-            if (!m_reported)
+            if (!m_reported) {
+                m_reported = true;
                 std::fprintf(stderr, "tapestrel: the unsaved changes cannot be journalled in "
                                      "any recovery folder\n");
-            m_reported = true;
+                emit cannotJournal(
+                    QStringLiteral("The recovery journal cannot be written in %1 (the disk may "
+                                   "be full or read-only). Editing goes on, but until the "
+                                   "document is saved a crash would lose the unsaved changes.")
+                        .arg(fileio::recoveryFolder(false)));
+            }
             return;
         }
         // Edits apply to the file's bytes or to an empty text; any other text goes first.

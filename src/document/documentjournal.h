@@ -35,6 +35,11 @@ public:
     // back from an earlier journal.
     void journalWholeText();
 
+signals:
+    // Once a run: no recovery folder takes the journal (a full disk, a read-only home);
+    // the editing goes on without one.
+    void cannotJournal(const QString &message);
+
 private:
     struct Journal {
         std::unique_ptr<fileio::JournalWriter> writer;
