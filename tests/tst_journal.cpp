@@ -121,6 +121,7 @@ private slots:
     void saveOverItsFileBeginsTheJournalAfresh();
     void replacedDocumentKeepsItsJournalWhileUndoCanReachIt();
     void secondEditorDoesNotTakeALiveJournal();
+    void secondEditorOpeningTheFileLeavesTheFirstsJournal();
     void unusablePlacesAreSkipped_data();
     void unusablePlacesAreSkipped();
     void diskThatTakesNoJournalIsToldOnce_data();
@@ -408,6 +409,46 @@ void JournalTest::secondEditorDoesNotTakeALiveJournal()
     header.pid = ::getpid();
     header.bootId = "another boot";
     QVERIFY(!fileio::journal::ownerIsAlive(header));
+}
+
+// Two editors on one file: the second one's Open asks nothing about the first one's
+// journal while that editor runs and shows the file as it is on the disk; each journals its
+// own edits in a file of its own, and the first one's journal stays exactly as that editor
+// writes it.
+void JournalTest::secondEditorOpeningTheFileLeavesTheFirstsJournal()
+{
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, validUtf8));
+    fixtures::ScriptedEditor first;
+    DocumentJournal firstJournal(&first.text(), first.window.files());
+    first.open(page);
+    first.edit("<H1>");
+    firstJournal.flush();
+    const QString firstsFile = firstJournal.shownJournal();
+    const QByteArray firstsBytes = readFile(firstsFile);
+    QVERIFY(!firstsBytes.isEmpty());
+
+    fixtures::ScriptedEditor &second = editor();
+    RecoveryOffer offer(&second.window, &second.text(), second.window.files(), m_journal.get(),
+                        second.platform);
+    second.window.files()->setBeforeRead(
+        [&offer](const QString &p) { return offer.offerBeforeOpening(p); });
+    second.open(page);
+    QCOMPARE(second.platform.messages.size(), 0);
+    QCOMPARE(second.caption(), DocumentFiles::captionFor(page));
+    QVERIFY(second.text().wholeText() == validUtf8);
+    second.edit("<P>");
+    m_journal->flush();
+    QVERIFY(m_journal->shownJournal() != firstsFile);
+    QVERIFY(readFile(firstsFile) == firstsBytes);
+    QCOMPARE(fileio::journal::rebuild(m_journal->shownJournal()).text, second.text().wholeText());
+    QCOMPARE(second.text().wholeText(), validUtf8 + "<P>");
+
+    first.edit("more");
+    firstJournal.flush();
+    QCOMPARE(firstJournal.shownJournal(), firstsFile);
+    QCOMPARE(fileio::journal::rebuild(firstsFile).text, first.text().wholeText());
+    QCOMPARE(first.text().wholeText(), validUtf8 + "<H1>more");
 }
 
 void JournalTest::unusablePlacesAreSkipped_data()
