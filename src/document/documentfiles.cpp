@@ -71,6 +71,7 @@ bool DocumentFiles::writeDocument(const QString &path)
     fileio::WriteError error;
     if (fileio::writeDocument(path, m_buffer->textView(), &error)) {
         m_lastFile = path;
+        emit documentWritten(path);
         return true;
     }
     // The warning goes on to say what went wrong, so the user knows what to change

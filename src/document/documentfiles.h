@@ -60,6 +60,8 @@ public:
 signals:
     // The caption names another document (after New, Open, Close, or Undo of one of them).
     void currentFileChanged(const QString &name);
+    // The document's text, with the saved tail, is now the whole of the file at path.
+    void documentWritten(const QString &path);
 
 private:
     void focusBuffer();
