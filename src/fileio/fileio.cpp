@@ -3,6 +3,7 @@
 
 #include "fileio/filenames.h"
 #include "fileio/recoveryfolder.h"
+#include "version.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -187,7 +188,7 @@ bool ReadableFile::readPieces(const Take &take, bool readAhead)
 
 QByteArray generatorNotice()
 {
-    return QByteArrayLiteral("Created with Tapestrel 2.0, the HTML editor");
+    return QByteArrayLiteral("Created with Tapestrel " TAPESTREL_VERSION ", the HTML editor");
 }
 
 QByteArray savedTail()

@@ -11,6 +11,7 @@
 #include "main/mainlayout.h"
 #include "main/textmenu.h"
 #include "platform/platform.h"
+#include "version.h"
 #include "widgets/accessiblenames.h"
 #include "widgets/textfit.h"
 #include "widgets/twips.h"
@@ -82,7 +83,7 @@ MainWindow::MainWindow(Platform &platform, QWidget *parent)
     // Before any box of any window is made, so that each gets its reader interface.
     accessiblenames::installReaderInterfaces();
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("HTML Tapestrel 2.0"));
+    setWindowTitle(QStringLiteral("HTML Tapestrel " TAPESTREL_VERSION));
     setWindowIcon(picture("tapestrel"));
     paintGrey(this);
 
