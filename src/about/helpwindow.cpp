@@ -5,6 +5,7 @@
 #include "widgets/enterpress.h"
 #include "widgets/textunits.h"
 #include "widgets/widgets3d.h"
+#include "widgets/windowframe.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -229,10 +230,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
                                   Qt::LinksAccessibleByKeyboard);
     text->setHtml(contents());
 
-    auto *close = new QPushButton(QStringLiteral("&Close"), this);
-    close->setObjectName(QStringLiteral("HelpClose"));
-    close->setAutoDefault(false);
-    enterpress::install(close);
+    QPushButton *close =
+        enterpress::newButton(QStringLiteral("&Close"), QStringLiteral("HelpClose"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     auto *buttons = new QHBoxLayout;
@@ -248,10 +247,7 @@ void HelpWindow::fitInto(const QRect &available)
 {
     // Before the window manager has framed the window its frame is not known; leave room
     // for a usual title bar and border.
-    QMargins frame(frameGeometry().left() - geometry().left(),
-                   geometry().top() - frameGeometry().top(),
-                   frameGeometry().right() - geometry().right(),
-                   frameGeometry().bottom() - geometry().bottom());
+    QMargins frame = windowframe::margins(this);
     if (frame.isNull())
         frame = QMargins(4, 28, 4, 4);
     const QSize room(available.width() - frame.left() - frame.right(),

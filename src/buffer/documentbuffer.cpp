@@ -8,6 +8,7 @@
 #include "buffer/linecolouring.h"
 #include "buffer/textaccessible.h"
 #include "html/fragments.h"
+#include "widgets/windowfont.h"
 
 #include <Qsci/qscicommandset.h>
 
@@ -723,8 +724,9 @@ void DocumentBuffer::splitLongLines(long start, long end)
 
 void DocumentBuffer::applyFont()
 {
-    // "MS Sans Serif" where it is installed, otherwise the face fontconfig puts in its place.
-    const QString family = QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family();
+    // The windows' family where it is installed, otherwise the face fontconfig puts in its
+    // place.
+    const QString family = QFontInfo(QFont(windowfont::family())).family();
     const QByteArray name = family.toUtf8();
     const auto hundredths = static_cast<long>(qRound(m_fontSize * 100));
     // Every style, so colouring styles keep the one font and size of the text box.

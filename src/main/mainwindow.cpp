@@ -16,6 +16,8 @@
 #include "widgets/textfit.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
+#include "widgets/windowfont.h"
+#include "widgets/windowframe.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -57,11 +59,9 @@ protected:
         if (watched == m_window && m_window->isVisible() &&
             (e->type() == QEvent::Expose || e->type() == QEvent::Move ||
              e->type() == QEvent::WindowActivate)) {
-            const QRect frame = m_window->frameGeometry();
-            const QRect inside = m_window->geometry();
-            if (frame != inside) {
-                const QSize margins = frame.size() - inside.size();
-                m_window->resize(m_outer.size() - margins);
+            const QMargins frame = windowframe::margins(m_window);
+            if (!frame.isNull()) {
+                m_window->resize(m_outer.size().shrunkBy(frame));
                 m_window->move(m_outer.topLeft());
                 deleteLater();
                 m_window->removeEventFilter(this);
@@ -201,8 +201,7 @@ void MainWindow::setHint(const QString &hint)
 {
     m_hint->setText(hint);
     // The label is narrow; a long hint gets a smaller face rather than losing its end.
-    QFont hintFont(QStringLiteral("MS Sans Serif"));
-    hintFont.setPointSizeF(8.25);
+    QFont hintFont = windowfont::face();
     hintFont.setBold(false);
     textfit::fitLabel(m_hint, hintFont);
 }
