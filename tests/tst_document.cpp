@@ -45,6 +45,7 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -52,10 +53,41 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+
+// Every allocation of the program goes through these, so a test can make the large ones fail
+// as a machine out of memory would. The sanitizers bring allocators of their own.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define TAPESTREL_FAILING_ALLOCATIONS 1
+namespace {
+// Allocations of this many bytes or more fail while it is not 0.
+std::atomic<std::size_t> failingFrom{0};
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    const std::size_t from = failingFrom.load(std::memory_order_relaxed);
+    if (from != 0 && size >= from)
+        throw std::bad_alloc();
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#endif
 
 namespace {
 
@@ -243,6 +275,7 @@ private slots:
     void openFailures();
     void openOfUnreadableFileChangesNothing();
     void openWhenMemoryRunsOutWarns();
+    void newWithoutMemoryKeepsTheDocumentAndItsCaption();
     void inputDuringALoadNeverReachesTheNewDocument();
 
     void savedFileHoldsExactBytes_data();
@@ -991,6 +1024,40 @@ void DocumentsTest::inputDuringALoadNeverReachesTheNewDocument()
     // After the load, typing goes in as ever.
     QTest::keyClick(&e.text(), Qt::Key_Y);
     QVERIFY(e.text().textView().first(2) == QByteArrayView("y<"));
+}
+
+// A New for which no memory can be had (the text box's new document claims a few KiB at
+// once) leaves the document on show, and its name in the caption, and says so.
+void DocumentsTest::newWithoutMemoryKeepsTheDocumentAndItsCaption()
+{
+#ifndef TAPESTREL_FAILING_ALLOCATIONS
+    QSKIP("a sanitizer's allocator takes the place of the one that fails here");
+#else
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+    QVERIFY(captionBefore != DocumentFiles::captionFor(DocumentFiles::untitled()));
+    e->focusElsewhere();
+    {
+        failingFrom = 4096;
+        auto restore = qScopeGuard([] { failingFrom = 0; });
+        e->run(QStringLiteral("New"));
+    }
+    QCOMPARE(describe(e->platform.messages),
+             warning(QStringLiteral("There is not enough memory for a new document. The document "
+                                    "is unchanged.")));
+    QCOMPARE(e->text().wholeText(), before);
+    QCOMPARE(e->caption(), captionBefore);
+    QCOMPARE(e->focus(), &e->text());
+
+    // With memory again, New does what it always does.
+    e->platform.messages.clear();
+    e->run(QStringLiteral("New"));
+    QCOMPARE(e->text().wholeText(), QByteArray());
+    QCOMPARE(e->caption(), DocumentFiles::captionFor(DocumentFiles::untitled()));
+    QVERIFY(e->platform.messages.isEmpty());
+#endif
 }
 
 void DocumentsTest::openWhenMemoryRunsOutWarns()

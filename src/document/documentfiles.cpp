@@ -79,22 +79,30 @@ bool DocumentFiles::writeDocument(const QString &path)
     return false;
 }
 
+std::optional<QString> DocumentFiles::choose(FileDialogKind kind)
+{
+    std::optional<QString> chosen = m_dialog->show(m_platform, m_window, kind);
+    if (!chosen)
+        focusBuffer();
+    return chosen;
+}
+
 void DocumentFiles::newDocument()
 {
-    m_buffer->setWholeTextKeepingPrevious(QByteArray(), currentFileName(), untitled());
-    setCurrentFile(untitled());
+    // Only a document that could be made takes the caption; without memory for it the
+    // one on show stays, named as it was.
+    if (m_buffer->setWholeTextKeepingPrevious(QByteArray(), currentFileName(), untitled()))
+        setCurrentFile(untitled());
+    else
+        warn(QStringLiteral("There is not enough memory for a new document. The document is "
+                            "unchanged."));
     focusBuffer();
 }
 
 void DocumentFiles::open()
 {
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::Open);
-    if (!chosen) {
-        focusBuffer();
-        return;
-    }
-    openPath(*chosen);
+    if (const std::optional<QString> chosen = choose(FileDialogKind::Open))
+        openPath(*chosen);
 }
 
 void DocumentFiles::openPath(const QString &path)
@@ -159,23 +167,19 @@ void DocumentFiles::openError()
 
 void DocumentFiles::saveAsReplacing()
 {
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
     // An existing file is replaced without a question. A failed write is reported as the
     // other Save As reports it, so it never looks like a saved document.
-    if (chosen)
+    if (const std::optional<QString> chosen = choose(FileDialogKind::SaveAs)) {
         writeDocument(*chosen);
-    focusBuffer();
+        focusBuffer();
+    }
 }
 
 void DocumentFiles::saveAsAskingToReplace()
 {
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
-    if (!chosen) {
-        focusBuffer();
+    const std::optional<QString> chosen = choose(FileDialogKind::SaveAs);
+    if (!chosen)
         return;
-    }
     const std::optional<bool> present = fileio::exists(*chosen);
     // Not being able to tell whether the file exists counts as a failed write.
     if (!present) {
@@ -193,12 +197,9 @@ void DocumentFiles::close()
         newDocument();
         return;
     }
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
-    if (!chosen) {
-        focusBuffer();
+    const std::optional<QString> chosen = choose(FileDialogKind::SaveAs);
+    if (!chosen)
         return;
-    }
     // The document stays open when it could not be written, so the user may try again.
     if (!writeDocument(*chosen))
         return;

@@ -67,6 +67,9 @@ signals:
 
 private:
     void focusBuffer();
+    // Shows the file dialog; when it is cancelled the focus goes back to the text and
+    // nothing is chosen.
+    std::optional<QString> choose(FileDialogKind kind);
     // A question with Yes and No; false only for the answer No.
     bool ask(const QString &question);
     // A warning with the exclamation icon and OK.
