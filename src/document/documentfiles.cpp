@@ -138,6 +138,7 @@ void DocumentFiles::readPath(const QString &path)
         focusBuffer();
         return;
     case fileio::ReadStatus::CannotRead:
+    case fileio::ReadStatus::ReadFailed:
         openError();
         return;
     case fileio::ReadStatus::Ok:
