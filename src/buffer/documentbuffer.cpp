@@ -8,6 +8,7 @@
 #include "buffer/linecolouring.h"
 #include "buffer/textaccessible.h"
 #include "html/fragments.h"
+#include "platform/platform.h"
 #include "widgets/windowfont.h"
 
 #include <Qsci/qscicommandset.h>
@@ -921,14 +922,15 @@ void DocumentBuffer::mousePressEvent(QMouseEvent *e)
     // The middle button pastes the primary selection on X11. The component would convert
     // it on its own (with "?" in the single-byte mode); it goes in like any other text,
     // with the document's CR LF line ends.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+    const std::optional<QString> selection =
+        e->button() == Qt::MiddleButton && m_platform ? m_platform->selectionText() : std::nullopt;
+    if (selection) {
         setFocus(Qt::MouseFocusReason);
         const long at =
             SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
                           static_cast<long>(e->position().y()));
         SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
-        replaceSelectionText(html::withDocumentLineEnds(clipboard->text(QClipboard::Selection)));
+        replaceSelectionText(html::withDocumentLineEnds(*selection));
         e->accept();
         return;
     }

@@ -116,6 +116,7 @@ void MainWindow::buildControls()
     setCentralWidget(m_surface);
 
     m_text = new DocumentBuffer(m_surface);
+    m_text->setPlatform(&m_platform);
     connect(m_text, &DocumentBuffer::pointerMoved, this, [this] {
         setHint(QString());
         m_text->setFocus(Qt::MouseFocusReason);
