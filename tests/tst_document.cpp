@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
@@ -51,6 +52,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -165,6 +167,27 @@ QString question(const QString &text)
 {
     return QStringLiteral("[%1|Tapestrel|YesNo|-]").arg(text);
 }
+// The messages of one logging category, its info messages on, while work runs.
+QStringList logOf(const char *category, const std::function<void()> &work)
+{
+    static QStringList *caught = nullptr;
+    static const char *wanted = nullptr;
+    QStringList lines;
+    caught = &lines;
+    wanted = category;
+    QLoggingCategory::setFilterRules(QStringLiteral("%1.info=true").arg(QLatin1String(category)));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &m) {
+            if (context.category && qstrcmp(context.category, wanted) == 0)
+                caught->append(m);
+        });
+    work();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    caught = nullptr;
+    return lines;
+}
+
 QString warning(const QString &text, const QString &title = QStringLiteral("Tapestrel"))
 {
     return QStringLiteral("[%1|%2|Ok|!]").arg(text, title);
@@ -897,19 +920,24 @@ void DocumentsTest::openFailures_data()
 {
     QTest::addColumn<OpenFailure>("failure");
     QTest::addColumn<bool>("warns");
-    QTest::newRow("dialog cancelled") << OpenFailure::Cancelled << false;
-    QTest::newRow("missing file") << OpenFailure::Missing << false;
-    QTest::newRow("directory") << OpenFailure::Directory << false;
-    QTest::newRow("FIFO, returns at once") << OpenFailure::Fifo << true;
-    QTest::newRow("endless device") << OpenFailure::EndlessDevice << true;
-    QTest::newRow("read that fails") << OpenFailure::FailingRead << true;
-    QTest::newRow("larger than the text box takes") << OpenFailure::TooLarge << true;
+    // Why, as the editor tells a developer who asks (the tapestrel.files category).
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("dialog cancelled") << OpenFailure::Cancelled << false << QString();
+    QTest::newRow("missing file") << OpenFailure::Missing << false
+                                  << "cannot open: No such file or directory";
+    QTest::newRow("directory") << OpenFailure::Directory << false << "cannot open: Is a directory";
+    QTest::newRow("FIFO, returns at once") << OpenFailure::Fifo << true << "not a regular file";
+    QTest::newRow("endless device") << OpenFailure::EndlessDevice << true << "not a regular file";
+    QTest::newRow("read that fails")
+        << OpenFailure::FailingRead << true << "read failed: Input/output error";
+    QTest::newRow("larger than the text box takes") << OpenFailure::TooLarge << true << "too large";
 }
 
 void DocumentsTest::openFailures()
 {
     QFETCH(OpenFailure, failure);
     QFETCH(bool, warns);
+    QFETCH(QString, cause);
     std::unique_ptr<Editor> e = editedDocument();
     QVERIFY(e);
     const QByteArray before = e->text().wholeText();
@@ -945,9 +973,13 @@ void DocumentsTest::openFailures()
     }
     e->focusElsewhere();
     e->platform.fileChoices.enqueue(choice);
-    e->run(QStringLiteral("Open"));
+    const QStringList logged = logOf("tapestrel.files", [&] { e->run(QStringLiteral("Open")); });
 
     QCOMPARE(describe(e->platform.messages), warns ? warning(openError, "Open Error") : QString());
+    QCOMPARE(logged,
+             cause.isNull()
+                 ? QStringList()
+                 : QStringList{QStringLiteral("open of %1 failed: %2").arg(*choice, cause)});
     QCOMPARE(e->text().wholeText(), before);
     QCOMPARE(e->caption(), captionBefore);
     QCOMPARE(e->focus(), &e->text());

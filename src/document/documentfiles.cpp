@@ -7,6 +7,7 @@
 #include "fileio/filenames.h"
 #include "platform/platform.h"
 
+#include <QLoggingCategory>
 #include <QWidget>
 
 #include <new>
@@ -16,6 +17,52 @@
 namespace {
 
 const QString writeWarning = QStringLiteral("Error occurred trying to close file, please retry.");
+
+// Why a file command failed, beyond what the user is told, for a developer to see:
+// QT_LOGGING_RULES="tapestrel.files.info=true".
+Q_LOGGING_CATEGORY(fileCommands, "tapestrel.files", QtWarningMsg)
+
+// The cause of a failed read, in a developer's words.
+QString readCause(const fileio::ReadError &error, LoadStatus loaded)
+{
+    QString cause;
+    switch (error.kind) {
+    case fileio::ReadStatus::CannotOpen:
+        cause = QStringLiteral("cannot open");
+        break;
+    case fileio::ReadStatus::CannotRead:
+        cause = QStringLiteral("not a regular file");
+        break;
+    case fileio::ReadStatus::ReadFailed:
+        cause = QStringLiteral("read failed");
+        break;
+    case fileio::ReadStatus::Ok:
+        // Read as far as the text box would take it.
+        switch (loaded) {
+        case LoadStatus::Loaded:
+        case LoadStatus::ReadFailed:
+            break;
+        case LoadStatus::TooLarge:
+            cause = QStringLiteral("too large");
+            break;
+        case LoadStatus::OutOfMemory:
+            cause = QStringLiteral("out of memory");
+            break;
+        case LoadStatus::LinesTooLong:
+            cause = QStringLiteral("too many bytes in long lines");
+            break;
+        }
+        break;
+    }
+    if (error.systemError != 0)
+        cause += QStringLiteral(": ") + fileio::systemText(error.systemError);
+    return cause;
+}
+
+void logOpenFailure(const QString &path, const QString &cause)
+{
+    qCInfo(fileCommands).noquote() << QStringLiteral("open of %1 failed: %2").arg(path, cause);
+}
 
 } // namespace
 
@@ -135,10 +182,12 @@ void DocumentFiles::readPath(const QString &path)
     fileio::ReadableFile file(path);
     switch (file.status()) {
     case fileio::ReadStatus::CannotOpen:
+        logOpenFailure(path, readCause(file.error(), LoadStatus::Loaded));
         focusBuffer();
         return;
     case fileio::ReadStatus::CannotRead:
     case fileio::ReadStatus::ReadFailed:
+        logOpenFailure(path, readCause(file.error(), LoadStatus::Loaded));
         openError();
         return;
     case fileio::ReadStatus::Ok:
@@ -150,6 +199,7 @@ void DocumentFiles::readPath(const QString &path)
     const LoadStatus loaded = m_buffer->loadKeepingPrevious(file, currentFileName(), path);
     m_loading = false;
     if (loaded != LoadStatus::Loaded) {
+        logOpenFailure(path, readCause(file.error(), loaded));
         openError();
         return;
     }
