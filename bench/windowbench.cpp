@@ -7,6 +7,8 @@
 // beside a plain read() of the same bytes in the same run.
 //
 // Usage: tapestrel_window_bench --program PATH [--runs N] [--dir DIR] [--only NAME,...]
+#include "version.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -251,7 +253,8 @@ private:
 // The editor's caption for a document.
 std::string captionFor(const std::string &path)
 {
-    return "HTML Tapestrel 2.0 - " + (path.empty() ? std::string("Untitled") : path);
+    return "HTML Tapestrel " TAPESTREL_VERSION " - " +
+           (path.empty() ? std::string("Untitled") : path);
 }
 
 // A fresh editor process with folders of its own, so no settings or kept texts carry over.

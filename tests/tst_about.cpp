@@ -183,6 +183,8 @@ void TestAbout::helpFitsTheScreen_data()
     QTest::newRow("640 x 480") << QRect(0, 0, 640, 480);
     QTest::newRow("800 x 600 below a top panel") << QRect(0, 24, 800, 576);
     QTest::newRow("1280 x 1024") << QRect(0, 0, 1280, 1024);
+    // Narrower than the help would be: the frame's borders at both sides come off its width.
+    QTest::newRow("narrower than the help") << QRect(100, 0, 500, 400);
 }
 
 // The window with its frame lies inside the screen's free area, so its Close button can be

@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
@@ -45,17 +46,50 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+
+// Every allocation of the program goes through these, so a test can make the large ones fail
+// as a machine out of memory would. The sanitizers bring allocators of their own.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define TAPESTREL_FAILING_ALLOCATIONS 1
+namespace {
+// Allocations of this many bytes or more fail while it is not 0.
+std::atomic<std::size_t> failingFrom{0};
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    const std::size_t from = failingFrom.load(std::memory_order_relaxed);
+    if (from != 0 && size >= from)
+        throw std::bad_alloc();
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#endif
 
 namespace {
 
@@ -133,6 +167,27 @@ QString question(const QString &text)
 {
     return QStringLiteral("[%1|Tapestrel|YesNo|-]").arg(text);
 }
+// The messages of one logging category, its info messages on, while work runs.
+QStringList logOf(const char *category, const std::function<void()> &work)
+{
+    static QStringList *caught = nullptr;
+    static const char *wanted = nullptr;
+    QStringList lines;
+    caught = &lines;
+    wanted = category;
+    QLoggingCategory::setFilterRules(QStringLiteral("%1.info=true").arg(QLatin1String(category)));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &m) {
+            if (context.category && qstrcmp(context.category, wanted) == 0)
+                caught->append(m);
+        });
+    work();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    caught = nullptr;
+    return lines;
+}
+
 QString warning(const QString &text, const QString &title = QStringLiteral("Tapestrel"))
 {
     return QStringLiteral("[%1|%2|Ok|!]").arg(text, title);
@@ -243,6 +298,7 @@ private slots:
     void openFailures();
     void openOfUnreadableFileChangesNothing();
     void openWhenMemoryRunsOutWarns();
+    void newWithoutMemoryKeepsTheDocumentAndItsCaption();
     void inputDuringALoadNeverReachesTheNewDocument();
 
     void savedFileHoldsExactBytes_data();
@@ -864,19 +920,24 @@ void DocumentsTest::openFailures_data()
 {
     QTest::addColumn<OpenFailure>("failure");
     QTest::addColumn<bool>("warns");
-    QTest::newRow("dialog cancelled") << OpenFailure::Cancelled << false;
-    QTest::newRow("missing file") << OpenFailure::Missing << false;
-    QTest::newRow("directory") << OpenFailure::Directory << false;
-    QTest::newRow("FIFO, returns at once") << OpenFailure::Fifo << true;
-    QTest::newRow("endless device") << OpenFailure::EndlessDevice << true;
-    QTest::newRow("read that fails") << OpenFailure::FailingRead << true;
-    QTest::newRow("larger than the text box takes") << OpenFailure::TooLarge << true;
+    // Why, as the editor tells a developer who asks (the tapestrel.files category).
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("dialog cancelled") << OpenFailure::Cancelled << false << QString();
+    QTest::newRow("missing file") << OpenFailure::Missing << false
+                                  << "cannot open: No such file or directory";
+    QTest::newRow("directory") << OpenFailure::Directory << false << "cannot open: Is a directory";
+    QTest::newRow("FIFO, returns at once") << OpenFailure::Fifo << true << "not a regular file";
+    QTest::newRow("endless device") << OpenFailure::EndlessDevice << true << "not a regular file";
+    QTest::newRow("read that fails")
+        << OpenFailure::FailingRead << true << "read failed: Input/output error";
+    QTest::newRow("larger than the text box takes") << OpenFailure::TooLarge << true << "too large";
 }
 
 void DocumentsTest::openFailures()
 {
     QFETCH(OpenFailure, failure);
     QFETCH(bool, warns);
+    QFETCH(QString, cause);
     std::unique_ptr<Editor> e = editedDocument();
     QVERIFY(e);
     const QByteArray before = e->text().wholeText();
@@ -912,9 +973,13 @@ void DocumentsTest::openFailures()
     }
     e->focusElsewhere();
     e->platform.fileChoices.enqueue(choice);
-    e->run(QStringLiteral("Open"));
+    const QStringList logged = logOf("tapestrel.files", [&] { e->run(QStringLiteral("Open")); });
 
     QCOMPARE(describe(e->platform.messages), warns ? warning(openError, "Open Error") : QString());
+    QCOMPARE(logged,
+             cause.isNull()
+                 ? QStringList()
+                 : QStringList{QStringLiteral("open of %1 failed: %2").arg(*choice, cause)});
     QCOMPARE(e->text().wholeText(), before);
     QCOMPARE(e->caption(), captionBefore);
     QCOMPARE(e->focus(), &e->text());
@@ -991,6 +1056,40 @@ void DocumentsTest::inputDuringALoadNeverReachesTheNewDocument()
     // After the load, typing goes in as ever.
     QTest::keyClick(&e.text(), Qt::Key_Y);
     QVERIFY(e.text().textView().first(2) == QByteArrayView("y<"));
+}
+
+// A New for which no memory can be had (the text box's new document claims a few KiB at
+// once) leaves the document on show, and its name in the caption, and says so.
+void DocumentsTest::newWithoutMemoryKeepsTheDocumentAndItsCaption()
+{
+#ifndef TAPESTREL_FAILING_ALLOCATIONS
+    QSKIP("a sanitizer's allocator takes the place of the one that fails here");
+#else
+    std::unique_ptr<Editor> e = editedDocument();
+    QVERIFY(e);
+    const QByteArray before = e->text().wholeText();
+    const QString captionBefore = e->caption();
+    QVERIFY(captionBefore != DocumentFiles::captionFor(DocumentFiles::untitled()));
+    e->focusElsewhere();
+    {
+        failingFrom = 4096;
+        auto restore = qScopeGuard([] { failingFrom = 0; });
+        e->run(QStringLiteral("New"));
+    }
+    QCOMPARE(describe(e->platform.messages),
+             warning(QStringLiteral("There is not enough memory for a new document. The document "
+                                    "is unchanged.")));
+    QCOMPARE(e->text().wholeText(), before);
+    QCOMPARE(e->caption(), captionBefore);
+    QCOMPARE(e->focus(), &e->text());
+
+    // With memory again, New does what it always does.
+    e->platform.messages.clear();
+    e->run(QStringLiteral("New"));
+    QCOMPARE(e->text().wholeText(), QByteArray());
+    QCOMPARE(e->caption(), DocumentFiles::captionFor(DocumentFiles::untitled()));
+    QVERIFY(e->platform.messages.isEmpty());
+#endif
 }
 
 void DocumentsTest::openWhenMemoryRunsOutWarns()

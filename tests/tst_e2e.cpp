@@ -2,6 +2,7 @@
 // End to end: the real program on a real X display with a window manager, found by its
 // caption and driven by keyboard with xdotool, as a user would.
 #include "buffer/documentbuffer.h"
+#include "platform/qtplatform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -205,7 +206,9 @@ void EndToEndTest::middleClickPastesInTheBufferEncoding()
     // The X11 primary selection, pasted with the middle button into a single-byte document.
     QClipboard *clipboard = QApplication::clipboard();
     QVERIFY(clipboard->supportsSelection());
+    QtPlatform platform;
     DocumentBuffer buffer(nullptr);
+    buffer.setPlatform(&platform);
     buffer.resize(300, 200);
     buffer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&buffer));

@@ -4,7 +4,9 @@
 #include "widgets/accessiblenames.h"
 #include "widgets/enterpress.h"
 #include "widgets/textunits.h"
+#include "widgets/wholetextaccessible.h"
 #include "widgets/widgets3d.h"
+#include "widgets/windowframe.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -32,24 +34,11 @@ const QString helpTextName = QStringLiteral("HelpText");
 // over its plain text. Qt's own interface of a read-only text browser offers it as a label,
 // which a reader reads only whole. Offsets are the document's cursor positions: one for
 // each character, one for each paragraph end, as in the plain text.
-class HelpTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class HelpTextAccessible : public WholeTextAccessible {
 public:
-    explicit HelpTextAccessible(QTextBrowser *text) : QAccessibleWidget(text, QAccessible::Document)
+    explicit HelpTextAccessible(QTextBrowser *text)
+        : WholeTextAccessible(text, QAccessible::Document)
     {}
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return plain();
-        return QAccessibleWidget::text(t);
-    }
 
     QAccessible::State state() const override
     {
@@ -61,63 +50,8 @@ public:
         return state;
     }
 
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = -1;
-        const QTextCursor cursor = browser()->textCursor();
-        if (selectionIndex != 0 || !cursor.hasSelection())
-            return;
-        *startOffset = cursor.selectionStart();
-        *endOffset = cursor.selectionEnd();
-    }
-    int selectionCount() const override { return browser()->textCursor().hasSelection() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override
-    {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int selectionIndex) override
-    {
-        if (selectionIndex != 0)
-            return;
-        QTextCursor cursor = browser()->textCursor();
-        cursor.clearSelection();
-        browser()->setTextCursor(cursor);
-    }
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override
-    {
-        if (selectionIndex != 0)
-            return;
-        QTextCursor cursor = cursorAt(startOffset);
-        cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
-        browser()->setTextCursor(cursor);
-    }
-
     int cursorPosition() const override { return browser()->textCursor().position(); }
     void setCursorPosition(int position) override { browser()->setTextCursor(cursorAt(position)); }
-
-    QString text(int startOffset, int endOffset) const override
-    {
-        return textunits::slice(plain(), startOffset, endOffset);
-    }
-    int characterCount() const override { return int(plain().size()); }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                         int *endOffset) const override
-    {
-        return textunits::at(plain(), offset, boundaryType, lines(boundaryType), startOffset,
-                             endOffset);
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int *startOffset, int *endOffset) const override
-    {
-        return textunits::before(plain(), offset, boundaryType, lines(boundaryType), startOffset,
-                                 endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int *startOffset, int *endOffset) const override
-    {
-        return textunits::after(plain(), offset, boundaryType, lines(boundaryType), startOffset,
-                                endOffset);
-    }
 
     QRect characterRect(int offset) const override
     {
@@ -153,23 +87,32 @@ public:
         bar->setValue(bar->value() + range.top());
     }
 
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
-    {
-        // Read as plain text: a single run without attributes of its own.
-        *startOffset = *endOffset = -1;
-        if (offset < -1 || offset > characterCount())
-            return QString();
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
-    }
-
 private:
     QTextBrowser *browser() const { return static_cast<QTextBrowser *>(widget()); }
     QString plain() const { return browser()->document()->toPlainText(); }
+    QString wholeText() const override { return plain(); }
+    textunits::Span selectedSpan() const override
+    {
+        const QTextCursor cursor = browser()->textCursor();
+        if (!cursor.hasSelection())
+            return {};
+        return {cursor.selectionStart(), cursor.selectionEnd()};
+    }
+    void select(int anchor, int caret) override
+    {
+        QTextCursor cursor = cursorAt(anchor);
+        cursor.setPosition(caret, QTextCursor::KeepAnchor);
+        browser()->setTextCursor(cursor);
+    }
+    void deselect() override
+    {
+        QTextCursor cursor = browser()->textCursor();
+        cursor.clearSelection();
+        browser()->setTextCursor(cursor);
+    }
     // A line is one as laid out in the window; a paragraph is a block. Each ends with the
     // paragraph end after it.
-    textunits::LineAt lines(QAccessible::TextBoundaryType boundaryType) const
+    textunits::LineAt lines(QAccessible::TextBoundaryType boundaryType) const override
     {
         const QTextDocument *document = browser()->document();
         const bool paragraphs = boundaryType == QAccessible::ParagraphBoundary;
@@ -187,7 +130,6 @@ private:
             return textunits::Span{start, last ? span.end : start + line.textLength()};
         };
     }
-    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
     QTextCursor cursorAt(int offset) const
     {
         QTextCursor cursor(browser()->document());
@@ -230,10 +172,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
                                   Qt::LinksAccessibleByKeyboard);
     text->setHtml(contents());
 
-    auto *close = new QPushButton(QStringLiteral("&Close"), this);
-    close->setObjectName(QStringLiteral("HelpClose"));
-    close->setAutoDefault(false);
-    enterpress::install(close);
+    QPushButton *close =
+        enterpress::newButton(QStringLiteral("&Close"), QStringLiteral("HelpClose"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     auto *buttons = new QHBoxLayout;
@@ -249,10 +189,7 @@ void HelpWindow::fitInto(const QRect &available)
 {
     // Before the window manager has framed the window its frame is not known; leave room
     // for a usual title bar and border.
-    QMargins frame(frameGeometry().left() - geometry().left(),
-                   geometry().top() - frameGeometry().top(),
-                   frameGeometry().right() - geometry().right(),
-                   frameGeometry().bottom() - geometry().bottom());
+    QMargins frame = windowframe::margins(this);
     if (frame.isNull())
         frame = QMargins(4, 28, 4, 4);
     const QSize room(available.width() - frame.left() - frame.right(),

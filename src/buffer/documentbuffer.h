@@ -13,6 +13,7 @@
 #include <QString>
 
 class GapPlacement;
+class Platform;
 class HtmlColouring;
 class TextAccessibility;
 namespace fileio {
@@ -27,6 +28,10 @@ class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObse
 public:
     explicit DocumentBuffer(QWidget *parent);
     ~DocumentBuffer() override;
+
+    // Where a middle click's paste comes from: the platform's primary selection. Without
+    // one the component handles the click by itself.
+    void setPlatform(Platform *platform) { m_platform = platform; }
 
     // The selected bytes, empty when nothing is selected.
     QByteArray selectedBytes() const;
@@ -208,6 +213,7 @@ private:
     void endLongLayout();
     double m_fontSize = 9.75;
     HtmlColouring *m_colouring = nullptr;
+    Platform *m_platform = nullptr;
     bool m_accessibleText = false;
     TextAccessibility *m_accessibility = nullptr;
     GapPlacement *m_gapPlacement = nullptr;

@@ -22,11 +22,7 @@ namespace {
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    enterpress::install(b);
-    return b;
+    return enterpress::newButton(caption, QLatin1String(name), parent);
 }
 
 // The longest selection taken over as the text to find.
