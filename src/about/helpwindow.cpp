@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/helpwindow.h"
 
+#include "version.h"
+
 #include "widgets/accessiblenames.h"
 #include "widgets/enterpress.h"
 #include "widgets/textunits.h"
@@ -224,5 +226,8 @@ QString HelpWindow::contents()
     if (!guide.open(QIODevice::ReadOnly))
         return QString();
     // Trimmed: the file's last line end would be read as a space ending its last paragraph.
-    return QString::fromUtf8(guide.readAll()).trimmed();
+    // The guide names the version where it stands as @VERSION@.
+    return QString::fromUtf8(guide.readAll())
+        .trimmed()
+        .replace(QLatin1String("@VERSION@"), QLatin1String(TAPESTREL_VERSION));
 }
