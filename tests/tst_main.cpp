@@ -3,7 +3,7 @@
 // pointer, tab order, the menu tree, and every menu item and button reaching its command.
 #include "buffer/documentbuffer.h"
 #include "buffer/keytable.h"
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 #include "document/editorsettings.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
