@@ -5,12 +5,12 @@
 set(TAPESTREL_DOCUMENT_TESTS tst_document tst_document_filedialog tst_document_open
     tst_document_save tst_document_print)
 foreach(name ${TAPESTREL_DOCUMENT_TESTS})
-    tapestrel_add_test(${name} ${name}.cpp filecommands.h LABELS offscreen threaded)
+    tapestrel_add_test(${name} ${name}.cpp filecommands.h asnobody.h accessibilityon.h
+        LABELS offscreen threaded)
+    # Input injected as the window system would deliver it, and the reader's view of the
+    # real file dialog, take the platform's private headers.
+    target_link_libraries(${name} PRIVATE Qt6::GuiPrivate)
 endforeach()
-# The reader's view of the real file dialog and input injected as the window system would
-# deliver it take the platform's private headers.
-target_link_libraries(tst_document_filedialog PRIVATE Qt6::GuiPrivate)
-target_link_libraries(tst_document_open PRIVATE Qt6::GuiPrivate)
 
 # Ending the editor from outside: signals, a lost display, and --recover of the real program.
 tapestrel_add_test(tst_recovery tst_recovery.cpp)

@@ -3,20 +3,60 @@
 // variants, Close and Exit leaves in the buffer and the caption from an edited document
 // and asks on the way, and the exit question, asked by Exit and by the frame's close button,
 // answered only by Yes or No in a real message box.
+#include "accessibilityon.h"
+#include "asnobody.h"
+#include "buffer/documentbuffer.h"
+#include "document/documentfiles.h"
+#include "document/filedialogsettings.h"
+#include "fakeplatform.h"
 #include "filecommands.h"
+#include "fileio/fileio.h"
+#include "fileio/filenames.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
 #include "testutil.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace filecommands;
 

@@ -2,29 +2,60 @@
 // New and Open: the document emptied or read byte for byte, the caption and the current
 // file name (names that are no UTF-8 included), opening the named file again, and every
 // failed open leaving the document as it was with the open error.
+#include "accessibilityon.h"
+#include "asnobody.h"
 #include "buffer/documentbuffer.h"
+#include "document/documentfiles.h"
+#include "document/filedialogsettings.h"
+#include "fakeplatform.h"
 #include "filecommands.h"
+#include "fileio/fileio.h"
+#include "fileio/filenames.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
 #include "testutil.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
+#include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace filecommands;
 

@@ -1,22 +1,60 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printing: the whole decoded text handed over, the warning when printing fails, the page
 // layout wrapping long lines, and for real through Qt's print support on a PDF queue.
+#include "accessibilityon.h"
+#include "asnobody.h"
 #include "buffer/documentbuffer.h"
+#include "document/documentfiles.h"
+#include "document/filedialogsettings.h"
+#include "fakeplatform.h"
 #include "filecommands.h"
+#include "fileio/fileio.h"
+#include "fileio/filenames.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
+#include "testutil.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace filecommands;
 
