@@ -55,7 +55,7 @@ void recordCaret(QAccessibleEvent *event)
 
 } // namespace
 
-class TestAbout : public QObject {
+class AboutTest : public QObject {
     Q_OBJECT
 private slots:
     void aboutOpensModallyCentredWithTheSameContentEachTime();
@@ -69,7 +69,7 @@ private slots:
     void helpParagraphsEndAtTheirText();
 };
 
-void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
+void AboutTest::aboutOpensModallyCentredWithTheSameContentEachTime()
 {
     FakePlatform platform;
     MainWindow form(platform);
@@ -128,7 +128,7 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
     QCOMPARE(form.buffer()->selectionLength(), qint64(1));
 }
 
-void TestAbout::aboutShowsEverything()
+void AboutTest::aboutShowsEverything()
 {
     FakePlatform platform;
     DocumentBuffer text(nullptr);
@@ -145,7 +145,7 @@ void TestAbout::aboutShowsEverything()
     windowcheck::showsEverything(&box);
 }
 
-void TestAbout::helpOpensOneGuideBesideTheMainWindow()
+void AboutTest::helpOpensOneGuideBesideTheMainWindow()
 {
     FakePlatform platform;
     MainWindow form(platform);
@@ -177,7 +177,7 @@ void TestAbout::helpOpensOneGuideBesideTheMainWindow()
     QTRY_COMPARE(form.findChildren<HelpWindow *>().size(), 0);
 }
 
-void TestAbout::helpFitsTheScreen_data()
+void AboutTest::helpFitsTheScreen_data()
 {
     QTest::addColumn<QRect>("available");
     QTest::newRow("640 x 480") << QRect(0, 0, 640, 480);
@@ -189,7 +189,7 @@ void TestAbout::helpFitsTheScreen_data()
 
 // The window with its frame lies inside the screen's free area, so its Close button can be
 // reached on the smallest screen too; on a large one it keeps its own size.
-void TestAbout::helpFitsTheScreen()
+void AboutTest::helpFitsTheScreen()
 {
     QFETCH(QRect, available);
     FakePlatform platform;
@@ -215,7 +215,7 @@ void TestAbout::helpFitsTheScreen()
 
 // A reader reads the guide by character, word and line, not as one label, and cannot change
 // it.
-void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
+void AboutTest::helpTextIsAReadOnlyDocumentToAReader()
 {
     FakePlatform platform;
     MainWindow form(platform);
@@ -300,7 +300,7 @@ void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
 
 // The notices an interactive program shows: the licence by name, that there is no warranty,
 // and where its full text is, as the help window shows them.
-void TestAbout::helpShowsTheLicence()
+void AboutTest::helpShowsTheLicence()
 {
     FakePlatform platform;
     MainWindow form(platform);
@@ -338,7 +338,7 @@ void TestAbout::helpParagraphsEndAtTheirText()
 
 // The arrow keys move a caret through the guide, and a reader is told where it stands after
 // each line and word move; the guide stays as it is.
-void TestAbout::helpCaretMovesAreReported()
+void AboutTest::helpCaretMovesAreReported()
 {
     QVERIFY(testutil::setAccessibilityActive(true));
     QAccessible::installUpdateHandler(recordCaret);
@@ -376,5 +376,5 @@ void TestAbout::helpCaretMovesAreReported()
     testutil::setAccessibilityActive(false);
 }
 
-QTEST_MAIN(TestAbout)
+QTEST_MAIN(AboutTest)
 #include "tst_about.moc"

@@ -300,7 +300,7 @@ QString focusName()
 
 } // namespace
 
-class TestDialogs : public QObject {
+class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -366,20 +366,20 @@ private:
     std::unique_ptr<DocumentBuffer> m_doc;
 };
 
-void TestDialogs::init()
+void DialogsTest::init()
 {
     m_platform = std::make_unique<FakePlatform>();
     m_doc = std::make_unique<DocumentBuffer>(nullptr);
     setDocument(QByteArray());
 }
 
-void TestDialogs::cleanup()
+void DialogsTest::cleanup()
 {
     m_doc.reset();
     m_platform.reset();
 }
 
-std::unique_ptr<Dialog> TestDialogs::make(Window window)
+std::unique_ptr<Dialog> DialogsTest::make(Window window)
 {
     switch (window) {
     case Window::Hyperlink:
@@ -396,7 +396,7 @@ std::unique_ptr<Dialog> TestDialogs::make(Window window)
 
 // The window shown and active, so that the focus inside it can be seen. A window that does
 // not become active fails the test: focus checks on it would prove nothing.
-std::unique_ptr<Dialog> TestDialogs::open(Window window)
+std::unique_ptr<Dialog> DialogsTest::open(Window window)
 {
     auto dialog = make(window);
     dialog->show();
@@ -405,7 +405,7 @@ std::unique_ptr<Dialog> TestDialogs::open(Window window)
     return dialog;
 }
 
-void TestDialogs::setDocument(const QByteArray &selected)
+void DialogsTest::setDocument(const QByteArray &selected)
 {
     QVERIFY(m_doc->setWholeText(before + selected + after));
     if (selected.isEmpty())
@@ -414,7 +414,7 @@ void TestDialogs::setDocument(const QByteArray &selected)
         m_doc->selectRange(before.size(), selected.size());
 }
 
-void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise_data()
+void DialogsTest::windowHasFixedSizeAndNoMinimiseOrMaximise_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QString>("caption");
@@ -425,7 +425,7 @@ void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise_data()
     QTest::newRow("AddressForm") << Window::Address << "Address" << QSize(7305, 3030);
 }
 
-void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise()
+void DialogsTest::windowHasFixedSizeAndNoMinimiseOrMaximise()
 {
     QFETCH(Window, window);
     QFETCH(QString, caption);
@@ -449,14 +449,14 @@ void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise()
     }
 }
 
-void TestDialogs::opensInDesignState_data()
+void DialogsTest::opensInDesignState_data()
 {
     QTest::addColumn<Window>("window");
     for (Window w : {Window::Hyperlink, Window::Graphic, Window::Anchor, Window::Address})
         QTest::newRow(qPrintable(nameOf(w))) << w;
 }
 
-void TestDialogs::opensInDesignState()
+void DialogsTest::opensInDesignState()
 {
     QFETCH(Window, window);
     auto dialog = open(window);
@@ -495,7 +495,7 @@ void TestDialogs::opensInDesignState()
     }
 }
 
-void TestDialogs::captionsFitTheirPlaces_data()
+void DialogsTest::captionsFitTheirPlaces_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -507,7 +507,7 @@ void TestDialogs::captionsFitTheirPlaces_data()
     QTest::newRow("AddressForm") << Window::Address << QStringList();
 }
 
-void TestDialogs::captionsFitTheirPlaces()
+void DialogsTest::captionsFitTheirPlaces()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -556,7 +556,7 @@ void TestDialogs::captionsFitTheirPlaces()
     }
 }
 
-void TestDialogs::centredOnScreenByOuterSize_data()
+void DialogsTest::centredOnScreenByOuterSize_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QSize>("screen");
@@ -568,7 +568,7 @@ void TestDialogs::centredOnScreenByOuterSize_data()
     QTest::newRow("LinkGraph on a tiny screen") << Window::Graphic << QSize(6000, 3000);
 }
 
-void TestDialogs::centredOnScreenByOuterSize()
+void DialogsTest::centredOnScreenByOuterSize()
 {
     QFETCH(Window, window);
     QFETCH(QSize, screen);
@@ -587,7 +587,7 @@ void TestDialogs::centredOnScreenByOuterSize()
         QCOMPARE(outer.topLeft(), centred);
 }
 
-void TestDialogs::firstFocusAndTabOrder_data()
+void DialogsTest::firstFocusAndTabOrder_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -622,7 +622,7 @@ void TestDialogs::firstFocusAndTabOrder_data()
 // The ways a user chooses a mode option.
 enum class Choice { Click, Space, Arrow };
 
-void TestDialogs::anchorModeFocusHoweverChosen_data()
+void DialogsTest::anchorModeFocusHoweverChosen_data()
 {
     QTest::addColumn<Choice>("choice");
     QTest::addColumn<QString>("first");
@@ -650,7 +650,7 @@ void TestDialogs::anchorModeFocusHoweverChosen_data()
                                                      << "Source";
 }
 
-void TestDialogs::anchorModeFocusHoweverChosen()
+void DialogsTest::anchorModeFocusHoweverChosen()
 {
     QFETCH(Choice, choice);
     QFETCH(QString, first);
@@ -682,7 +682,7 @@ void TestDialogs::anchorModeFocusHoweverChosen()
     QCOMPARE(focusName(), focus);
 }
 
-void TestDialogs::firstFocusAndTabOrder()
+void DialogsTest::firstFocusAndTabOrder()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -712,7 +712,7 @@ void TestDialogs::firstFocusAndTabOrder()
     QCOMPARE(backward, reversed);
 }
 
-void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox_data()
+void DialogsTest::openingSelectsNothingSoTypingAddsToTheBox_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -728,7 +728,7 @@ void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox_data()
 
 // The first box keeps what it was given: the caret stands at its end and the first key
 // adds to the text instead of replacing it.
-void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox()
+void DialogsTest::openingSelectsNothingSoTypingAddsToTheBox()
 {
     QFETCH(Window, window);
     QFETCH(QByteArray, selected);
@@ -744,7 +744,7 @@ void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox()
     QCOMPARE(box->text(), given + QLatin1Char('x'));
 }
 
-void TestDialogs::enterAndEscNeitherConfirmNorClose_data()
+void DialogsTest::enterAndEscNeitherConfirmNorClose_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -760,7 +760,7 @@ void TestDialogs::enterAndEscNeitherConfirmNorClose_data()
                                  << QStringList{"AddressText", "Command1", "Command2"};
 }
 
-void TestDialogs::enterAndEscNeitherConfirmNorClose()
+void DialogsTest::enterAndEscNeitherConfirmNorClose()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -793,7 +793,7 @@ void TestDialogs::enterAndEscNeitherConfirmNorClose()
     QCOMPARE(m_doc->selectionLength(), qint64(8));
 }
 
-void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh_data()
+void DialogsTest::cancelAndCloseLeaveDocumentAndReopenFresh_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -813,7 +813,7 @@ void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh_data()
     QTest::newRow("AddressForm close") << Window::Address << address << "";
 }
 
-void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh()
+void DialogsTest::cancelAndCloseLeaveDocumentAndReopenFresh()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -849,7 +849,7 @@ void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh()
         QCOMPARE(static_cast<GraphicDialog *>(again.get())->alignment(), QString());
 }
 
-void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
+void DialogsTest::singleLineBoxKeepsLongMultiLineSelection()
 {
     // Longer than a line edit holds by default, with every kind of line end.
     QByteArray selected;
@@ -863,7 +863,7 @@ void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
     QCOMPARE(m_doc->wholeText(), before + fragment + after);
 }
 
-void TestDialogs::singleByteDocumentGetsReferencesForOtherCharacters()
+void DialogsTest::singleByteDocumentGetsReferencesForOtherCharacters()
 {
     // A byte that is no UTF-8 puts the document in the single-byte mode: its own bytes go
     // back unchanged, characters beyond it as numeric references.
@@ -880,7 +880,7 @@ void TestDialogs::singleByteDocumentGetsReferencesForOtherCharacters()
 }
 
 // Fragments: rows give the selected text, the user's steps and the fragment written.
-void TestDialogs::writesFragment()
+void DialogsTest::writesFragment()
 {
     QFETCH(Window, window);
     QFETCH(QByteArray, selected);
@@ -901,7 +901,7 @@ void TestDialogs::writesFragment()
 }
 
 // Checks: the first failing test shows its message; the window stays as it was.
-void TestDialogs::refusesMissingInput()
+void DialogsTest::refusesMissingInput()
 {
     QFETCH(Window, window);
     QFETCH(QByteArray, selected);
@@ -930,7 +930,7 @@ void TestDialogs::refusesMissingInput()
     QCOMPARE(m_doc->selectionLength(), qint64(selected.size()));
 }
 
-void TestDialogs::hyperlinkFragments_data()
+void DialogsTest::hyperlinkFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -965,7 +965,7 @@ void TestDialogs::hyperlinkFragments_data()
                       "e</A>");
 }
 
-void TestDialogs::hyperlinkChecks_data()
+void DialogsTest::hyperlinkChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -983,7 +983,7 @@ void TestDialogs::hyperlinkChecks_data()
         << w << QByteArray("word") << QStringList{"httpsite="} << msgWebSite << "LtextOK";
 }
 
-void TestDialogs::graphicFragments_data()
+void DialogsTest::graphicFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1042,7 +1042,7 @@ void TestDialogs::graphicFragments_data()
         << QByteArray("<IMG SRC=\"new.png\" ALT=\"new\">");
 }
 
-void TestDialogs::graphicChecks_data()
+void DialogsTest::graphicChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1071,7 +1071,7 @@ void TestDialogs::graphicChecks_data()
         << "LgraphOK";
 }
 
-void TestDialogs::graphicLinkChoice_data()
+void DialogsTest::graphicLinkChoice_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("external");
@@ -1096,7 +1096,7 @@ void TestDialogs::graphicLinkChoice_data()
         << "b/";
 }
 
-void TestDialogs::graphicLinkChoice()
+void DialogsTest::graphicLinkChoice()
 {
     QFETCH(QStringList, steps);
     QFETCH(bool, external);
@@ -1120,7 +1120,7 @@ void TestDialogs::graphicLinkChoice()
     QVERIFY(button(dialog.get(), "Check3D2")->isEnabled());
 }
 
-void TestDialogs::anchorFragments_data()
+void DialogsTest::anchorFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1166,7 +1166,7 @@ void TestDialogs::anchorFragments_data()
         << QByteArray("<A HREF=\"a\"b\"> </A>");
 }
 
-void TestDialogs::anchorChecks_data()
+void DialogsTest::anchorChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1187,7 +1187,7 @@ void TestDialogs::anchorChecks_data()
         << w << QByteArray() << QStringList{"Option3D2", "Target="} << msgAnchor << "Command1";
 }
 
-void TestDialogs::anchorHelpTexts()
+void DialogsTest::anchorHelpTexts()
 {
     QCOMPARE(helpH0().size(), 442);
     QCOMPARE(helpH1().size(), 571);
@@ -1197,7 +1197,7 @@ void TestDialogs::anchorHelpTexts()
     QCOMPARE(AnchorDialog::namedAnchorHelp(), helpH2());
 }
 
-void TestDialogs::anchorModes_data()
+void DialogsTest::anchorModes_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("sourceHeading");
@@ -1230,7 +1230,7 @@ void TestDialogs::anchorModes_data()
         << true << true << "x" << helpH1() << "Source";
 }
 
-void TestDialogs::anchorModes()
+void DialogsTest::anchorModes()
 {
     QFETCH(QStringList, steps);
     QFETCH(QString, sourceHeading);
@@ -1261,7 +1261,7 @@ void TestDialogs::anchorModes()
     QVERIFY(!(link && named));
 }
 
-void TestDialogs::addressFragments_data()
+void DialogsTest::addressFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1283,7 +1283,7 @@ void TestDialogs::addressFragments_data()
         << QByteArray("<ADDRESS>A. Writer\r\nme@example.org</ADDRESS>");
 }
 
-void TestDialogs::addressChecks_data()
+void DialogsTest::addressChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1296,7 +1296,7 @@ void TestDialogs::addressChecks_data()
                                        << QStringList{"AddressText="} << msgAddress << "Command1";
 }
 
-void TestDialogs::linkWrittenThroughMainWindow()
+void DialogsTest::linkWrittenThroughMainWindow()
 {
     MainWindow main(*m_platform);
     main.show();
@@ -1324,5 +1324,5 @@ void TestDialogs::linkWrittenThroughMainWindow()
     QVERIFY(m_platform->messages.isEmpty());
 }
 
-QTEST_MAIN(TestDialogs)
+QTEST_MAIN(DialogsTest)
 #include "tst_dialogs.moc"

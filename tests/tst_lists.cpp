@@ -145,7 +145,7 @@ const QString listTextMessage = QStringLiteral("Please enter text for the Descri
 
 } // namespace
 
-class TestLists : public QObject {
+class ListsTest : public QObject {
     Q_OBJECT
 private slots:
     void itemListButtonWritesItsFragment_data();
@@ -181,7 +181,7 @@ private slots:
     void mainWindowOpensEachList();
 };
 
-void TestLists::itemListButtonWritesItsFragment_data()
+void ListsTest::itemListButtonWritesItsFragment_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("button");
@@ -222,7 +222,7 @@ void TestLists::itemListButtonWritesItsFragment_data()
     }
 }
 
-void TestLists::itemListButtonWritesItsFragment()
+void ListsTest::itemListButtonWritesItsFragment()
 {
     QFETCH(List, kind);
     QFETCH(QString, button);
@@ -247,7 +247,7 @@ void TestLists::itemListButtonWritesItsFragment()
     }
 }
 
-void TestLists::descriptiveButtonWritesItsFragment_data()
+void ListsTest::descriptiveButtonWritesItsFragment_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("topic");
@@ -301,7 +301,7 @@ void TestLists::descriptiveButtonWritesItsFragment_data()
                                       << "" << QByteArray() << false << QString() << QString();
 }
 
-void TestLists::descriptiveButtonWritesItsFragment()
+void ListsTest::descriptiveButtonWritesItsFragment()
 {
     QFETCH(QString, button);
     QFETCH(QString, topic);
@@ -329,7 +329,7 @@ void TestLists::descriptiveButtonWritesItsFragment()
     }
 }
 
-void TestLists::numberedWorkedExample_data()
+void ListsTest::numberedWorkedExample_data()
 {
     QTest::addColumn<QString>("lastEntry");
     QTest::addColumn<QByteArray>("document");
@@ -341,7 +341,7 @@ void TestLists::numberedWorkedExample_data()
                                          crlf + "<LI> c" + crlf + "</OL>" + after;
 }
 
-void TestLists::numberedWorkedExample()
+void ListsTest::numberedWorkedExample()
 {
     QFETCH(QString, lastEntry);
     QFETCH(QByteArray, document);
@@ -373,7 +373,7 @@ void TestLists::numberedWorkedExample()
     f.showed(QString());
 }
 
-void TestLists::bulletedWorkedExample()
+void ListsTest::bulletedWorkedExample()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -389,7 +389,7 @@ void TestLists::bulletedWorkedExample()
     f.showed(QString());
 }
 
-void TestLists::descriptiveWorkedExample()
+void ListsTest::descriptiveWorkedExample()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -411,7 +411,7 @@ void TestLists::descriptiveWorkedExample()
     f.showed(QString());
 }
 
-void TestLists::descriptiveAsksForTopicFirstThenListText()
+void ListsTest::descriptiveAsksForTopicFirstThenListText()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -430,7 +430,7 @@ void TestLists::descriptiveAsksForTopicFirstThenListText()
     QCOMPARE(focus(), f.control(QStringLiteral("Text1")));
 }
 
-void TestLists::numberedItemOverTwoLinesKeepsItsInnerLineEnd()
+void ListsTest::numberedItemOverTwoLinesKeepsItsInnerLineEnd()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -448,7 +448,7 @@ void TestLists::numberedItemOverTwoLinesKeepsItsInnerLineEnd()
     f.wrote("<LI> one" + crlf + "two" + crlf + "<LI> x" + crlf + "y" + crlf + "</OL>");
 }
 
-void TestLists::numberedItemKeepsNoBreakSpace()
+void ListsTest::numberedItemKeepsNoBreakSpace()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -460,7 +460,7 @@ void TestLists::numberedItemKeepsNoBreakSpace()
             crlf);
 }
 
-void TestLists::selectedPhraseBecomesFirstItem_data()
+void ListsTest::selectedPhraseBecomesFirstItem_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("first");
@@ -469,7 +469,7 @@ void TestLists::selectedPhraseBecomesFirstItem_data()
     QTest::newRow("Bulleted") << List::Bulleted << "Command1" << QByteArray("UL");
 }
 
-void TestLists::selectedPhraseBecomesFirstItem()
+void ListsTest::selectedPhraseBecomesFirstItem()
 {
     QFETCH(List, kind);
     QFETCH(QString, first);
@@ -498,7 +498,7 @@ void TestLists::selectedPhraseBecomesFirstItem()
     QCOMPARE(f.text().selectionLength(), qint64(5));
 }
 
-void TestLists::numberedSelectionOverTwoLinesIsOneItem()
+void ListsTest::numberedSelectionOverTwoLinesIsOneItem()
 {
     Fixture f;
     f.load("<P>one\r\ntwo<P>", 3, 8);
@@ -509,7 +509,7 @@ void TestLists::numberedSelectionOverTwoLinesIsOneItem()
              "<P>" + crlf + "<OL>" + crlf + "<LI> one" + crlf + "two" + crlf + "<P>");
 }
 
-void TestLists::numberedEntryKeepsTheLineEndsItWasGiven_data()
+void ListsTest::numberedEntryKeepsTheLineEndsItWasGiven_data()
 {
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QString>("typed"); // at the end of the box; "\n" presses Enter
@@ -527,7 +527,7 @@ void TestLists::numberedEntryKeepsTheLineEndsItWasGiven_data()
 
 // The selection goes into the list as it stands, whatever its line ends; what the user
 // types is added with CR LF for Enter.
-void TestLists::numberedEntryKeepsTheLineEndsItWasGiven()
+void ListsTest::numberedEntryKeepsTheLineEndsItWasGiven()
 {
     QFETCH(QByteArray, selected);
     QFETCH(QString, typed);
@@ -551,7 +551,7 @@ void TestLists::numberedEntryKeepsTheLineEndsItWasGiven()
              before + "<LI> " + item + crlf + "<LI> p" + crlf + "q" + crlf + after);
 }
 
-void TestLists::descriptiveIgnoresButReplacesSelection()
+void ListsTest::descriptiveIgnoresButReplacesSelection()
 {
     Fixture f;
     f.load("say hello world", 4, 5);
@@ -567,7 +567,7 @@ void TestLists::descriptiveIgnoresButReplacesSelection()
              "say " + crlf + "<DL>" + crlf + "<DT> a" + crlf + "<DD> b" + crlf + " world");
 }
 
-void TestLists::enterAndEscapeNeitherWriteNorClose_data()
+void ListsTest::enterAndEscapeNeitherWriteNorClose_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("box");
@@ -583,7 +583,7 @@ void TestLists::enterAndEscapeNeitherWriteNorClose_data()
                                            << "a";
 }
 
-void TestLists::enterAndEscapeNeitherWriteNorClose()
+void ListsTest::enterAndEscapeNeitherWriteNorClose()
 {
     QFETCH(List, kind);
     QFETCH(QString, box);
@@ -603,7 +603,7 @@ void TestLists::enterAndEscapeNeitherWriteNorClose()
     QCOMPARE(f.entry(box), afterKeys);
 }
 
-void TestLists::tabVisitsControlsInOrder_data()
+void ListsTest::tabVisitsControlsInOrder_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QStringList>("order");
@@ -617,7 +617,7 @@ void TestLists::tabVisitsControlsInOrder_data()
                                                 "Command2", "Command3", "Command4"};
 }
 
-void TestLists::tabVisitsControlsInOrder()
+void ListsTest::tabVisitsControlsInOrder()
 {
     QFETCH(List, kind);
     QFETCH(QStringList, order);
@@ -635,7 +635,7 @@ void TestLists::tabVisitsControlsInOrder()
     QCOMPARE(f.entry(QStringLiteral("Text1")), QString());
 }
 
-void TestLists::windowShowsItsDesign_data()
+void ListsTest::windowShowsItsDesign_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("caption");
@@ -695,7 +695,7 @@ void TestLists::windowShowsItsDesign_data()
                                         "Label3",   descriptiveHelp};
 }
 
-void TestLists::windowShowsItsDesign()
+void ListsTest::windowShowsItsDesign()
 {
     QFETCH(List, kind);
     QFETCH(QString, caption);
@@ -744,7 +744,7 @@ void TestLists::windowShowsItsDesign()
     windowcheck::showsEverything(f.window());
 }
 
-void TestLists::mainWindowOpensEachList_data()
+void ListsTest::mainWindowOpensEachList_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("window");
@@ -770,7 +770,7 @@ void TestLists::mainWindowOpensEachList_data()
                                  << "Command3" << QByteArray("<DT> a\r\n<DD> a\r\n</DL>\r\n");
 }
 
-void TestLists::mainWindowOpensEachList()
+void ListsTest::mainWindowOpensEachList()
 {
     QFETCH(QString, command);
     QFETCH(QString, window);
@@ -809,5 +809,5 @@ void TestLists::mainWindowOpensEachList()
     QCOMPARE(form.buffer()->wholeText(), "x" + fragment + "y");
 }
 
-QTEST_MAIN(TestLists)
+QTEST_MAIN(ListsTest)
 #include "tst_lists.moc"

@@ -3,7 +3,7 @@
 // pointer, tab order, the menu tree, and every menu item and button reaching its command.
 #include "buffer/documentbuffer.h"
 #include "buffer/keytable.h"
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 #include "document/editorsettings.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
@@ -102,7 +102,7 @@ void collectMenu(const QList<QAction *> &actions, const QString &prefix, QString
 
 } // namespace
 
-class MainFormTest : public QObject {
+class MainTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -145,7 +145,7 @@ private:
     MainWindow *m_form = nullptr;
 };
 
-void MainFormTest::init()
+void MainTest::init()
 {
     // 800 x 600 pixels: the panel buttons have gaps between them.
     m_editor = std::make_unique<fixtures::ScriptedEditor>(QSize(12000, 9000));
@@ -153,7 +153,7 @@ void MainFormTest::init()
     m_form = &m_editor->window;
 }
 
-void MainFormTest::cleanup()
+void MainTest::cleanup()
 {
     // The walk of the table turns the aids on and off; the next window starts with none.
     QFile::remove(editorsettings::path());
@@ -162,7 +162,7 @@ void MainFormTest::cleanup()
     m_editor.reset();
 }
 
-void MainFormTest::startsUntitledEmptyWithFocusInText1()
+void MainTest::startsUntitledEmptyWithFocusInText1()
 {
     // The caption is final before the window is first shown.
     QCOMPARE(m_form->windowTitle(), untitledCaption);
@@ -192,7 +192,7 @@ void MainFormTest::startsUntitledEmptyWithFocusInText1()
     QVERIFY(m_form->hintLabel()->isVisible());
 }
 
-void MainFormTest::fontsColoursAndIcon()
+void MainTest::fontsColoursAndIcon()
 {
     // Text1: "MS Sans Serif" or the installed face put in its place, 9.75 points, bold.
     char face[256] = {};
@@ -227,7 +227,7 @@ void MainFormTest::fontsColoursAndIcon()
     QVERIFY(m_form->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
-void MainFormTest::picturesNameTheirCommands_data()
+void MainTest::picturesNameTheirCommands_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("command");
@@ -279,7 +279,7 @@ void MainFormTest::picturesNameTheirCommands_data()
                                  << "Help" << panel;
 }
 
-void MainFormTest::picturesNameTheirCommands()
+void MainTest::picturesNameTheirCommands()
 {
     QFETCH(QString, button);
     QFETCH(QString, command);
@@ -303,7 +303,7 @@ void MainFormTest::picturesNameTheirCommands()
              qPrintable(b->accessibleName()));
 }
 
-void MainFormTest::statusHints_data()
+void MainTest::statusHints_data()
 {
     QTest::addColumn<QString>("target");
     // Where in the target, in its own pixels; (-1, -1) for its centre.
@@ -328,7 +328,7 @@ void MainFormTest::statusHints_data()
     QTest::newRow("file button leaves the hint") << "Command3D22" << centre << "previous";
 }
 
-void MainFormTest::statusHints()
+void MainTest::statusHints()
 {
     QFETCH(QString, target);
     QFETCH(QPoint, at);
@@ -358,7 +358,7 @@ void MainFormTest::statusHints()
                             .arg(label->font().pointSizeF())));
 }
 
-void MainFormTest::pointerOverText1TakesTheFocusWithoutAClick()
+void MainTest::pointerOverText1TakesTheFocusWithoutAClick()
 {
     showAndActivate();
     QWidget *button = control(QStringLiteral("Command3D16"));
@@ -380,7 +380,7 @@ void MainFormTest::pointerOverText1TakesTheFocusWithoutAClick()
     QTRY_COMPARE(QApplication::focusWidget(), m_form->buffer());
 }
 
-void MainFormTest::tabOrder()
+void MainTest::tabOrder()
 {
     const QStringList expected{
         "Text1",       "Command3D1",  "Command3D2",  "Command3D3",  "Command3D4",  "Command3D5",
@@ -421,7 +421,7 @@ void MainFormTest::tabOrder()
     QCOMPARE(QApplication::focusWidget(), m_form->buffer());
 }
 
-void MainFormTest::menuTree()
+void MainTest::menuTree()
 {
     QStringList expected;
     for (const auto &item : expectedMenus)
@@ -447,7 +447,7 @@ void MainFormTest::menuTree()
     QVERIFY(m_form->menuBar()->isVisibleTo(m_form));
 }
 
-void MainFormTest::submenuItemsAreToldAsSubmenus_data()
+void MainTest::submenuItemsAreToldAsSubmenus_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
@@ -469,7 +469,7 @@ void MainFormTest::submenuItemsAreToldAsSubmenus_data()
 // A reader walks the menus from the menu bar: an item that opens a submenu expands, is
 // expanded while the submenu shows, has a popup and holds the submenu; a command's item
 // has none; the menus of the menu bar hold theirs as Qt tells them.
-void MainFormTest::submenuItemsAreToldAsSubmenus()
+void MainTest::submenuItemsAreToldAsSubmenus()
 {
     QFETCH(QString, path);
     QFETCH(QString, name);
@@ -519,7 +519,7 @@ void MainFormTest::submenuItemsAreToldAsSubmenus()
     action->menu()->hide();
 }
 
-void MainFormTest::dialogCommandsOpenTheirWindowModally_data()
+void MainTest::dialogCommandsOpenTheirWindowModally_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("window");
@@ -549,7 +549,7 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally_data()
     }
 }
 
-void MainFormTest::dialogCommandsOpenTheirWindowModally()
+void MainTest::dialogCommandsOpenTheirWindowModally()
 {
     QFETCH(QString, trigger);
     QFETCH(QString, window);
@@ -607,7 +607,7 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally()
     QVERIFY(m_platform->messages.isEmpty());
 }
 
-void MainFormTest::editingCommandsChangeTheBuffer_data()
+void MainTest::editingCommandsChangeTheBuffer_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QByteArray>("selected"); // the selection in "one two three"
@@ -680,7 +680,7 @@ void MainFormTest::editingCommandsChangeTheBuffer_data()
                            << "Command3D1";
 }
 
-void MainFormTest::editingCommandsChangeTheBuffer()
+void MainTest::editingCommandsChangeTheBuffer()
 {
     QFETCH(QString, trigger);
     QFETCH(QByteArray, selected);
@@ -718,7 +718,7 @@ void MainFormTest::editingCommandsChangeTheBuffer()
     QVERIFY(m_platform->fileDialogs.isEmpty());
 }
 
-void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs_data()
+void MainTest::clipboardShortcutsWorkWhereverTheFocusIs_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -735,7 +735,7 @@ void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs_data()
     }
 }
 
-void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs()
+void MainTest::clipboardShortcutsWorkWhereverTheFocusIs()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
@@ -758,7 +758,7 @@ void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs()
     QCOMPARE(QApplication::focusWidget(), text);
 }
 
-void MainFormTest::fileCommandsReachTheirDialogsAndQuestions_data()
+void MainTest::fileCommandsReachTheirDialogsAndQuestions_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<int>("fileDialog"); // -1: none
@@ -781,7 +781,7 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions_data()
     QTest::newRow("Command3D24") << "Command3D24" << -1 << "" << kept << 1;
 }
 
-void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
+void MainTest::fileCommandsReachTheirDialogsAndQuestions()
 {
     QFETCH(QString, trigger);
     QFETCH(int, fileDialog);
@@ -824,7 +824,7 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
     QVERIFY(m_form->isVisible());
 }
 
-void MainFormTest::helpButtonDoesNothing()
+void MainTest::helpButtonDoesNothing()
 {
     showAndActivate();
     QVERIFY(m_form->buffer()->setWholeText("one two"));
@@ -845,7 +845,7 @@ void MainFormTest::helpButtonDoesNothing()
     QVERIFY(m_platform->printed.isEmpty());
 }
 
-void MainFormTest::everyWayToACommandTriggersItsOneAction_data()
+void MainTest::everyWayToACommandTriggersItsOneAction_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<Way>("way");
@@ -867,7 +867,7 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction_data()
 // The menu item, the button, the context menu entry and the shortcut of a command all
 // trigger the one QAction the window made for it, and nothing else; the focus goes where
 // its row says.
-void MainFormTest::everyWayToACommandTriggersItsOneAction()
+void MainTest::everyWayToACommandTriggersItsOneAction()
 {
     QFETCH(int, row);
     QFETCH(Way, way);
@@ -956,7 +956,7 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
         QCOMPARE(QApplication::focusWidget(), before);
 }
 
-void MainFormTest::commandNamesShortcutsAndButtonPlacesAreUnique()
+void MainTest::commandNamesShortcutsAndButtonPlacesAreUnique()
 {
     std::set<QString> names, buttons, shortcuts;
     std::set<int> tabs, stack;
@@ -1014,5 +1014,5 @@ void MainFormTest::commandNamesShortcutsAndButtonPlacesAreUnique()
     QCOMPARE(*stack.rbegin(), panelCount - 1);
 }
 
-QTEST_MAIN(MainFormTest)
+QTEST_MAIN(MainTest)
 #include "tst_main.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 
 #include "buffer/documentbuffer.h"
 #include "html/fragments.h"
