@@ -321,7 +321,7 @@ void AboutTest::helpShowsTheLicence()
 
 // The guide is read from its HTML file; the file's line ends are not spaces a reader hears
 // at a paragraph's end, and every paragraph has text.
-void TestAbout::helpParagraphsEndAtTheirText()
+void AboutTest::helpParagraphsEndAtTheirText()
 {
     FakePlatform platform;
     MainWindow form(platform);
