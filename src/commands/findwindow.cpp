@@ -99,9 +99,8 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     connect(m_replaceOne, &QPushButton::clicked, this, &FindWindow::replaceOne);
     connect(m_replaceAll, &QPushButton::clicked, this, &FindWindow::replaceAll);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    // Enter in either box finds, as the default button would.
-    connect(m_find, &QLineEdit::returnPressed, next, &QPushButton::click);
-    connect(m_replace, &QLineEdit::returnPressed, next, &QPushButton::click);
+    // Enter in either box finds: the box passes the key on to the window, which presses
+    // its default button, once.
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("FindStatus"));
