@@ -34,7 +34,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-
 if [[ -n "$testing" ]]; then
     packages+=(xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils util-linux
                desktop-file-utils appstream dpkg-dev clang-format lintian man-db groff-base file
-               dbus dbus-x11 at-spi2-core python3-pyatspi xdg-utils hunspell-en-us)
+               dbus dbus-x11 at-spi2-core python3-pyatspi orca xdg-utils hunspell-en-us)
     if [[ $(id -u) -eq 0 ]]; then
         packages+=(cups cups-bsd cups-client printer-driver-cups-pdf)
     fi

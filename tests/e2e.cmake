@@ -20,3 +20,12 @@ set_tests_properties(atspi_reader PROPERTIES
     TIMEOUT 600
     SKIP_RETURN_CODE 77
     RUN_SERIAL TRUE)
+
+# The real program heard through the Orca screen reader, driven by keys.
+add_test(NAME orca_reader
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/orca_run.sh $<TARGET_FILE:tapestrel>)
+tapestrel_label_test(orca_reader tapestrel LABELS e2e)
+set_tests_properties(orca_reader PROPERTIES
+    TIMEOUT 600
+    SKIP_RETURN_CODE 77
+    RUN_SERIAL TRUE)

@@ -110,9 +110,8 @@ void FindWindow::connectControls()
     connect(m_replaceOne, &QPushButton::clicked, this, &FindWindow::replaceOne);
     connect(m_replaceAll, &QPushButton::clicked, this, &FindWindow::replaceAll);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
-    // Enter in either box finds, as the default button would.
-    connect(m_find, &QLineEdit::returnPressed, m_next, &QPushButton::click);
-    connect(m_replace, &QLineEdit::returnPressed, m_next, &QPushButton::click);
+    // Enter in either box finds: the box passes the key on to the window, which presses
+    // its default button, once.
 }
 
 // The boxes, options and status line at the left, the buttons in a column at the right.

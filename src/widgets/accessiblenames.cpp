@@ -396,9 +396,14 @@ private:
 // The menu that shows an item; none for an action shown in no menu or on the menu bar.
 // A status line: named by what it said last, as long as it still shows that; otherwise
 // (a long search's progress) by what it shows.
+// It is a notification, which readers speak as it shows (announce tells it shows again with
+// each outcome; readers skip the name changes of an object that does not have the focus).
+// While it says nothing it shows nothing to read, so the window's opening is not told an
+// empty notification.
 class StatusLineAccessible : public QAccessibleWidget {
 public:
-    explicit StatusLineAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StatusBar)
+    explicit StatusLineAccessible(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::Notification)
     {}
     QString text(QAccessible::Text t) const override
     {
@@ -408,6 +413,15 @@ public:
         if (label->text() == label->property(shownProperty).toString())
             return label->property(spokenProperty).toString();
         return label->text();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (text(QAccessible::Name).isEmpty()) {
+            state.invisible = true;
+            state.disabled = true;
+        }
+        return state;
     }
 };
 
@@ -602,9 +616,18 @@ void announce(QLabel *status, const QString &text, const QString &spoken)
     // about it, are told here.
     const bool same = status->text() == text;
     status->setText(text);
+    // A reader keeps what it last learnt of the status line of a closed window; cleared
+    // there, it is made anew, so that the window's next opening shows the reader nothing.
+    if (said.isEmpty() && !status->isVisible())
+        dropInterface(status);
     if (same && !said.isEmpty()) {
         QAccessibleEvent event(status, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
+    }
+    // Readers speak a notification as it shows, so each outcome shows it anew.
+    if (!said.isEmpty() && status->isVisible()) {
+        QAccessibleEvent shown(status, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
     }
 }
 
