@@ -16,6 +16,8 @@ endforeach()
 tapestrel_add_test(tst_recovery tst_recovery.cpp)
 add_dependencies(tst_recovery tapestrel)
 target_compile_definitions(tst_recovery PRIVATE TAPESTREL_BINARY="$<TARGET_FILE:tapestrel>")
+# Each case starts the real program, some of them over 48 MB: minutes on a loaded machine.
+set_tests_properties(tst_recovery PROPERTIES TIMEOUT 900)
 # Undo right after New, Open, a drop or Close brings the replaced document back.
 tapestrel_add_test(tst_discardundo tst_discardundo.cpp)
 # The journal of unsaved changes: its format, and the editor writing it.

@@ -590,14 +590,19 @@ QString waitForWindow(const QProcessEnvironment &env, const QProcess &program,
                       const QString &pattern, int timeout = 60000)
 {
     QDeadlineTimer deadline(timeout);
+    const QRegularExpression name(pattern);
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        const QString found =
+        const QStringList found =
             xdotool(env, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                           QStringLiteral("--pid"), QString::number(program.processId()),
                           QStringLiteral("--name"), pattern})
-                .section(QLatin1Char('\n'), 0, 0);
-        if (!found.isEmpty())
-            return found;
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The search also matches a window by an older name it no longer shows (the main
+        // window is "Tapestrel" for a moment before its caption): the name it has now.
+        for (const QString &id : found) {
+            if (name.match(xdotool(env, {QStringLiteral("getwindowname"), id})).hasMatch())
+                return id;
+        }
         QTest::qWait(100);
     }
     return QString();
