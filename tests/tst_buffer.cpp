@@ -2,6 +2,7 @@
 // The document buffer Text1: bytes kept exactly through the component's loader, the display mode,
 // typing, offsets, the clipboard keys and the accessible interface.
 #include "buffer/documentbuffer.h"
+#include "buffer/encoding.h"
 #include "buffer/gapplacement.h"
 #include "buffer/keytable.h"
 #include "fileio/fileio.h"
@@ -71,6 +72,8 @@ private slots:
     void replaceSelectionLeavesCaretAfterAndNothingSelected();
     void enteringTextNeverBecomesQuestionMarks_data();
     void enteringTextNeverBecomesQuestionMarks();
+    void pastedTextTakesTheDocumentsLineEnds_data();
+    void pastedTextTakesTheDocumentsLineEnds();
     void clipboardKeysAreLeftToTheWindow_data();
     void clipboardKeysAreLeftToTheWindow();
     void fontAndScrollBars();
@@ -326,6 +329,33 @@ void BufferTest::enteringTextNeverBecomesQuestionMarks()
     m_buffer->replaceSelectionText(text + QStringLiteral("\r\n"));
     QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
     QCOMPARE(m_buffer->selectionStart(), content.size() + expected.size() + 2);
+}
+
+// The clipboard and the X selection carry LF line ends (or whatever the other program
+// wrote); what is pasted takes the document's CR LF.
+void BufferTest::pastedTextTakesTheDocumentsLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("CR LF stays") << "a\r\nb" << QByteArray("a\r\nb");
+    QTest::newRow("LF") << "a\nb\n" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("lone CR") << "a\rb" << QByteArray("a\r\nb");
+    QTest::newRow("LF CR is two line ends") << "a\n\rb" << QByteArray("a\r\n\r\nb");
+    QTest::newRow("CR CR LF LF") << "\r\r\n\n" << QByteArray("\r\n\r\n\r\n");
+    QTest::newRow("no line end") << "plain" << QByteArray("plain");
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void BufferTest::pastedTextTakesTheDocumentsLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    QVERIFY(m_buffer->setWholeText("[]"));
+    m_buffer->setSelectionStart(1);
+    m_buffer->pasteText(text);
+    QCOMPARE(m_buffer->wholeText(), "[" + expected + "]");
+    QCOMPARE(m_buffer->selectionStart(), 1 + expected.size());
+    QCOMPARE(encoding::withDocumentLineEnds(text).toUtf8(), expected);
 }
 
 void BufferTest::clipboardKeysAreLeftToTheWindow_data()

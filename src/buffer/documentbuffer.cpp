@@ -2,12 +2,13 @@
 #include "buffer/documentbuffer.h"
 
 #include "buffer/documentloader.h"
+#include "buffer/encoding.h"
 #include "buffer/gapplacement.h"
 #include "buffer/htmlcolouring.h"
 #include "buffer/keytable.h"
+#include "buffer/lazyselection.h"
 #include "buffer/linecolouring.h"
 #include "buffer/textaccessible.h"
-#include "html/fragments.h"
 
 #include <Qsci/qscicommandset.h>
 
@@ -31,47 +32,6 @@
 #include <utility>
 
 namespace {
-
-// The selection offered to other programs. The component offers it on every change of
-// the selection, select-all on a large document included; text made at once would cost
-// twice the selection's size in memory and seconds of time for something another
-// program may never ask for.
-class LazySelection : public QMimeData {
-public:
-    LazySelection(QByteArray bytes, bool utf8, bool rectangular)
-        : m_bytes(std::move(bytes)), m_utf8(utf8), m_rectangular(rectangular)
-    {}
-
-    QStringList formats() const override
-    {
-        QStringList out{QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
-        if (m_rectangular)
-            out << rectangularFormat();
-        return out;
-    }
-    bool hasFormat(const QString &format) const override { return formats().contains(format); }
-
-protected:
-    QVariant retrieveData(const QString &format, QMetaType type) const override
-    {
-        // Out of memory, the other program gets nothing; this one goes on.
-        try {
-            const QString text = m_utf8 ? QString::fromUtf8(m_bytes) : QString::fromLatin1(m_bytes);
-            if (format == QLatin1String("text/plain") && type.id() == QMetaType::QString)
-                return text;
-            if (hasFormat(format))
-                return text.toUtf8();
-        } catch (const std::bad_alloc &) {
-        }
-        return QVariant();
-    }
-
-private:
-    static QString rectangularFormat() { return QStringLiteral("text/x-qscintilla-rectangular"); }
-    QByteArray m_bytes;
-    bool m_utf8;
-    bool m_rectangular;
-};
 
 bool isClipboardKey(QKeyEvent *e)
 {
@@ -325,6 +285,11 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
 void DocumentBuffer::replaceSelectionText(const QString &text)
 {
     replaceSelectionBytes(encode(text));
+}
+
+void DocumentBuffer::pasteText(const QString &text)
+{
+    replaceSelectionText(encoding::withDocumentLineEnds(text));
 }
 
 qint64 DocumentBuffer::selectionStart() const
@@ -606,29 +571,17 @@ void DocumentBuffer::redo()
 
 bool DocumentBuffer::isUtf8() const
 {
-    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
+    return encoding::isUtf8(*this);
 }
 
 QByteArray DocumentBuffer::encode(const QString &text) const
 {
-    if (isUtf8())
-        return text.toUtf8();
-    // The single-byte mode holds Latin-1; anything else becomes a numeric character
-    // reference, so no character is lost.
-    QByteArray out;
-    out.reserve(text.size());
-    for (char32_t cp : text.toUcs4()) {
-        if (cp < 256)
-            out.append(char(cp));
-        else
-            out.append("&#").append(QByteArray::number(uint(cp))).append(';');
-    }
-    return out;
+    return encoding::encode(text, isUtf8());
 }
 
 QString DocumentBuffer::decode(const QByteArray &bytes) const
 {
-    return isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return encoding::decode(bytes, isUtf8());
 }
 
 double DocumentBuffer::fontSize() const
@@ -926,7 +879,7 @@ void DocumentBuffer::mousePressEvent(QMouseEvent *e)
             SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
                           static_cast<long>(e->position().y()));
         SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
-        replaceSelectionText(html::withDocumentLineEnds(clipboard->text(QClipboard::Selection)));
+        pasteText(clipboard->text(QClipboard::Selection));
         e->accept();
         return;
     }

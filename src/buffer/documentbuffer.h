@@ -35,6 +35,9 @@ public:
     void replaceSelectionBytes(const QByteArray &bytes);
     // Text from a dialog, the clipboard or the keyboard, encoded in the buffer's mode.
     void replaceSelectionText(const QString &text);
+    // Text pasted from another program (the clipboard, the X primary selection), which
+    // carries LF line ends: it goes in with the document's CR LF, as replaceSelectionText.
+    void pasteText(const QString &text);
 
     // Caret offset in bytes from the start; CR and LF count one each.
     qint64 selectionStart() const;
@@ -86,7 +89,8 @@ public:
 
     // True when the document is shown as UTF-8, false in the single-byte mode.
     bool isUtf8() const;
-    // Converts between the buffer's bytes and display text in its current mode.
+    // Converts between the buffer's bytes and display text in its current mode (see
+    // encoding.h).
     QByteArray encode(const QString &text) const;
     QString decode(const QByteArray &bytes) const;
 
