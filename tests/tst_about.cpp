@@ -5,6 +5,7 @@
 #include "about/helpwindow.h"
 #include "accessibilityon.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "testutil.h"
 #include "widgets/twips.h"
@@ -72,7 +73,7 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.text1()->setWholeText("abc"));
+    QVERIFY(fixtures::setBytes(*form.text1(), "abc"));
     form.text1()->selectRange(1, 1);
     QAction *about = form.findChild<QAction *>(QStringLiteral("Copyrite"));
     QVERIFY(about);

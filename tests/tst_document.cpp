@@ -1045,7 +1045,7 @@ void DocumentsTest::savedFileHoldsExactBytes()
     QFETCH(QByteArray, text);
     QFETCH(QString, command);
     Editor e;
-    QVERIFY(e.text().setWholeText(text));
+    QVERIFY(fixtures::setBytes(e.text(), text));
     // No extension is added to the name chosen.
     const QString file = path(QStringLiteral("page"));
     e.platform.fileChoices.enqueue(file);
@@ -1249,7 +1249,7 @@ void DocumentsTest::failedWritesKeepOldFileAndDocument()
     Editor e;
     // Larger than the limit and than the small file system.
     const QByteArray text = QByteArray(1 << 20, 'x');
-    QVERIFY(e.text().setWholeText(text));
+    QVERIFY(fixtures::setBytes(e.text(), text));
     const QString captionBefore = e.caption();
     if (command == QLatin1String("MnuFileClose"))
         e.platform.answers.enqueue(MessageAnswer::Yes);
@@ -1477,7 +1477,7 @@ void DocumentsTest::printHandsOverTheWholeDecodedText()
     QFETCH(QString, printed);
     std::unique_ptr<Editor> e = editedDocument();
     QVERIFY(e);
-    QVERIFY(e->text().setWholeText(bytes));
+    QVERIFY(fixtures::setBytes(e->text(), bytes));
     const QString captionBefore = e->caption();
     e->run(QStringLiteral("Command3D24"));
     QCOMPARE(e->platform.printed, QStringList{printed});
@@ -1618,7 +1618,7 @@ void DocumentsTest::printsOnRealPrinter()
     RealPrinterPlatform platform;
     MainWindow window(platform);
     window.show();
-    QVERIFY(window.text1()->setWholeText(bytes));
+    QVERIFY(fixtures::setBytes(*window.text1(), bytes));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     QCOMPARE(describe(platform.messages), QString());
@@ -1654,7 +1654,7 @@ void DocumentsTest::printRefusedByRealQueueWarns()
     RealPrinterPlatform platform;
     MainWindow window(platform);
     window.show();
-    QVERIFY(window.text1()->setWholeText("refused"));
+    QVERIFY(fixtures::setBytes(*window.text1(), "refused"));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     fixtures::runProgram(QStringLiteral("cupsaccept"), {pdfQueue});

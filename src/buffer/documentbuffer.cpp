@@ -54,7 +54,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     m_gapPlacement = new GapPlacement(this);
     setObjectName(QStringLiteral("Text1"));
     // A document put aside for Undo is kept only until the one shown changes.
-    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { forgetKept(); });
+    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { forgetKeptDocument(); });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int, int) {
                 if (m_reportChange && (type & TextAccessibility::modificationMask()))
@@ -113,7 +113,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
 
 DocumentBuffer::~DocumentBuffer()
 {
-    forgetKept();
+    forgetKeptDocument();
     endLongLayout();
     QAccessible::removeActivationObserver(this);
 }
@@ -357,29 +357,36 @@ qint64 DocumentBuffer::maximumLength()
     return limit;
 }
 
-LoadStatus DocumentBuffer::load(fileio::ReadableFile &file, qint64 limit)
+LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
+                                               const QString &previousLabel, const QString &label,
+                                               qint64 limit)
 {
-    return announceReplaced(takeLoaded(DocumentLoader::load(*this, file, limit)), false);
+    return replaceWith(DocumentLoader::load(*this, file, limit), previousLabel, label);
 }
 
-LoadStatus DocumentBuffer::load(QByteArrayView bytes, qint64 limit)
+LoadStatus DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes,
+                                                       const QString &previousLabel,
+                                                       const QString &label)
 {
-    return announceReplaced(takeLoaded(DocumentLoader::load(*this, bytes, limit)), false);
+    return replaceWith(DocumentLoader::load(*this, bytes, maximumLength()), previousLabel, label);
 }
 
-LoadStatus DocumentBuffer::announceReplaced(LoadStatus status, bool previousKept)
-{
-    if (status == LoadStatus::Loaded)
-        emit documentReplaced(previousKept);
-    return status;
-}
-
-LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
+LoadStatus DocumentBuffer::replaceWith(DocumentLoader::Result &&result,
+                                       const QString &previousLabel, const QString &label)
 {
     if (result.status != LoadStatus::Loaded)
         return result.status;
+    const KeptDocument::Place previous = m_kept.holdShown(previousLabel);
+    takeLoaded(std::move(result));
+    m_kept.keep(previous, label);
+    emit documentReplaced(true);
+    return LoadStatus::Loaded;
+}
+
+void DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
+{
     emit documentAboutToBeReplaced();
-    forgetKept();
+    forgetKeptDocument();
     reportChange();
     m_accessibility->documentAboutToBeReplaced();
     // The view takes its own reference; the loader's goes, so the old document and, later,
@@ -406,7 +413,6 @@ LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     // new document's lines, not from the widest line of the one before.
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     m_accessibility->documentReplaced();
-    return LoadStatus::Loaded;
 }
 
 void DocumentBuffer::colourDocument(qint64 documentSize)
@@ -438,122 +444,39 @@ void DocumentBuffer::colourDocument(qint64 documentSize)
         SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
 }
 
-LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
-                                               const QString &previousLabel, const QString &label)
-{
-    return announceReplaced(
-        takeLoadedKeepingPrevious(DocumentLoader::load(*this, file, maximumLength()), previousLabel,
-                                  label),
-        true);
-}
-
-bool DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
-                                                 const QString &label)
-{
-    return announceReplaced(
-               takeLoadedKeepingPrevious(DocumentLoader::load(*this, bytes, maximumLength()),
-                                         previousLabel, label),
-               true) == LoadStatus::Loaded;
-}
-
-LoadStatus DocumentBuffer::takeLoadedKeepingPrevious(DocumentLoader::Result &&result,
-                                                     const QString &previousLabel,
-                                                     const QString &label)
-{
-    if (result.status != LoadStatus::Loaded)
-        return result.status;
-    const Kept previous = keepShown(previousLabel);
-    takeLoaded(std::move(result));
-    m_kept = previous;
-    m_keptFor = KeptFor::Undo;
-    m_shownLabel = label;
-    return LoadStatus::Loaded;
-}
-
-DocumentBuffer::Kept DocumentBuffer::keepShown(const QString &label) const
-{
-    Kept kept;
-    kept.document = reinterpret_cast<void *>(SendScintilla(SCI_GETDOCPOINTER));
-    // A reference of its own keeps the document alive once the view lets go of it.
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, kept.document);
-    kept.label = label;
-    kept.anchor = SendScintilla(SCI_GETANCHOR);
-    kept.caret = SendScintilla(SCI_GETCURRENTPOS);
-    kept.firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    kept.xOffset = SendScintilla(SCI_GETXOFFSET);
-    return kept;
-}
-
 void DocumentBuffer::showKept()
 {
-    const Kept shown = keepShown(m_shownLabel);
-    const Kept wanted = std::exchange(m_kept, shown);
     reportChange();
     m_accessibility->documentAboutToBeReplaced();
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, wanted.document);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, wanted.document);
-    // The document keeps its own line-end mode and character set.
-    colourDocument(length());
-    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(wanted.anchor), wanted.caret);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(wanted.firstLine));
-    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(wanted.xOffset));
-    // From here the first change to the document shown forgets the other one.
-    SendScintilla(SCI_SETSAVEPOINT);
+    const QString label = m_kept.swap([this] {
+        colourDocument(length());
+        SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    });
     m_accessibility->documentReplaced();
-    m_shownLabel = wanted.label;
-    emit documentRestored(wanted.label);
+    emit documentRestored(label);
 }
 
-void DocumentBuffer::forgetKept()
+void DocumentBuffer::forgetKeptDocument()
 {
-    const bool had = m_kept.document != nullptr;
-    if (had)
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_kept.document);
-    m_kept = Kept();
-    m_keptFor = KeptFor::Nothing;
-    if (had)
+    if (m_kept.forget())
         emit keptDocumentForgotten();
-}
-
-QByteArray DocumentBuffer::keptDocumentText(QString *label)
-{
-    if (!m_kept.document)
-        return QByteArray();
-    if (label)
-        *label = m_kept.label;
-    // Nothing may hear of the swap: a notification of a changed document would forget the
-    // one that is being read.
-    const QSignalBlocker quiet(this);
-    void *shown = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, shown);
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, m_kept.document);
-    QByteArray text;
-    try {
-        text = wholeText();
-    } catch (const std::bad_alloc &) {
-    }
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, shown);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, shown);
-    return text;
 }
 
 bool DocumentBuffer::isUndoAvailable() const
 {
-    return m_keptFor == KeptFor::Undo || QsciScintilla::isUndoAvailable();
+    return m_kept.showsOnUndo() || QsciScintilla::isUndoAvailable();
 }
 
 bool DocumentBuffer::isRedoAvailable() const
 {
-    return m_keptFor == KeptFor::Redo || QsciScintilla::isRedoAvailable();
+    return m_kept.showsOnRedo() || QsciScintilla::isRedoAvailable();
 }
 
 void DocumentBuffer::undo()
 {
     // Right after a replacement the new document has no edits of its own to undo.
-    if (m_keptFor == KeptFor::Undo && !QsciScintilla::isUndoAvailable()) {
+    if (m_kept.showsOnUndo() && !QsciScintilla::isUndoAvailable()) {
         showKept();
-        m_keptFor = KeptFor::Redo;
         return;
     }
     QsciScintilla::undo();
@@ -561,9 +484,8 @@ void DocumentBuffer::undo()
 
 void DocumentBuffer::redo()
 {
-    if (m_keptFor == KeptFor::Redo) {
+    if (m_kept.showsOnRedo()) {
         showKept();
-        m_keptFor = KeptFor::Undo;
         return;
     }
     QsciScintilla::redo();

@@ -5,6 +5,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "buffer/keptdocument.h"
 #include "buffer/loadstatus.h"
 
 #include <QAccessible>
@@ -56,29 +57,27 @@ public:
     QByteArrayView rangeView(qint64 start, qint64 length) const;
     qint64 length() const;
     // Replaces the whole document with the content of file, read to its end, or with
-    // bytes; the undo history starts afresh. On any outcome but Loaded the document, its
-    // selection and its history are exactly as they were. limit is the largest document
-    // taken, by default all the component holds.
-    LoadStatus load(fileio::ReadableFile &file, qint64 limit = maximumLength());
-    LoadStatus load(QByteArrayView bytes, qint64 limit = maximumLength());
-    // load(bytes), true when Loaded.
-    bool setWholeText(QByteArrayView bytes) { return load(bytes) == LoadStatus::Loaded; }
-
-    // Replacing the whole document this way keeps the document it replaces, with its
-    // caret, scroll place and undo history, until the new one is changed: Undo shows the
-    // kept one again and Redo the new one, each time giving its label (the name the
-    // caption shows) to documentRestored. One level: a further replacement forgets it.
+    // bytes; the new document's undo history starts afresh. The document it replaces is put
+    // aside with its caret, scroll place and undo history until the new one is changed
+    // (see keptdocument.h): Undo shows the kept one again and Redo the new one, each time
+    // giving its label (the name the caption shows) to documentRestored. One level: a
+    // further replacement forgets it. On any outcome but Loaded the document, its
+    // selection, its history and the kept document are exactly as they were. limit is the
+    // largest document taken, by default all the component holds.
     LoadStatus loadKeepingPrevious(fileio::ReadableFile &file, const QString &previousLabel,
-                                   const QString &label);
-    bool setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
-                                     const QString &label);
+                                   const QString &label, qint64 limit = maximumLength());
+    LoadStatus setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
+                                           const QString &label);
 
     // The document a replacement put aside, which Undo or Redo would show again: whether
     // there is one, and a copy of its bytes with its label. The copy briefly shows that
     // document in the view and then the present one again, with its caret at the start:
     // for keeping the text as the editor ends.
-    bool hasKeptDocument() const { return m_kept.document != nullptr; }
-    QByteArray keptDocumentText(QString *label);
+    bool hasKeptDocument() const { return m_kept.isKept(); }
+    QByteArray keptDocumentText(QString *label) const { return m_kept.text(label); }
+    // Lets the kept document go for good, as the first edit of the one on show does; Undo
+    // and Redo then reach only the text's own edits.
+    void forgetKeptDocument();
 
     // Undo and Redo reach back to a replaced document as well. These hide the component's
     // own availability tests, which know only the text's edits.
@@ -168,11 +167,12 @@ private:
     // Emits memoryRanOut once the action that ran out has unwound, once for a burst.
     void reportMemoryRanOut();
     bool m_memoryReportPending = false;
-    // Shows a document that the loader built, in place of the present one, which is freed.
-    LoadStatus takeLoaded(DocumentLoader::Result &&loaded);
-    LoadStatus announceReplaced(LoadStatus status, bool previousKept);
-    LoadStatus takeLoadedKeepingPrevious(DocumentLoader::Result &&loaded,
-                                         const QString &previousLabel, const QString &label);
+    // Shows a document that the loader built in place of the present one, which is kept
+    // under previousLabel; the new one is named label.
+    LoadStatus replaceWith(DocumentLoader::Result &&loaded, const QString &previousLabel,
+                           const QString &label);
+    // Shows a document that the loader built, in place of the present one.
+    void takeLoaded(DocumentLoader::Result &&loaded);
     void applyFont();
     void applyColouring(qint64 documentSize);
     void colourLongLines(int position);
@@ -190,22 +190,9 @@ private:
     // Sets up the colouring of the document just shown, by its size.
     void colourDocument(qint64 documentSize);
 
-    // A document put aside by a whole-document replacement, and where the view stood in it.
-    struct Kept {
-        void *document = nullptr;
-        QString label;
-        long anchor = 0;
-        long caret = 0;
-        long firstLine = 0;
-        long xOffset = 0;
-    };
-    enum class KeptFor { Nothing, Undo, Redo };
-    Kept keepShown(const QString &label) const;
+    // Shows the kept document in place of the one on show, which is kept in its stead.
     void showKept();
-    void forgetKept();
-    Kept m_kept;
-    KeptFor m_keptFor = KeptFor::Nothing;
-    QString m_shownLabel;
+    KeptDocument m_kept{*this};
     // Shows the busy pointer until the next paint when the caret's line is so long that
     // laying it out takes a noticeable time.
     void expectLongLayout();
