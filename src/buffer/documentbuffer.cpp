@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer/documentbuffer.h"
 
+#include "buffer/colouringcontrol.h"
 #include "buffer/documentloader.h"
 #include "buffer/encoding.h"
 #include "buffer/gapplacement.h"
-#include "buffer/htmlcolouring.h"
 #include "buffer/keytable.h"
 #include "buffer/lazyselection.h"
-#include "buffer/linecolouring.h"
 #include "buffer/textaccessible.h"
 
 #include <Qsci/qscicommandset.h>
@@ -90,12 +89,11 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     verticalScrollBar()->setMouseTracking(true);
 
     applyFont();
-    // The empty document the text box starts with is coloured like any small one.
-    m_colouring = new HtmlColouring(this);
-    applyColouring(0);
+    m_colouring = std::make_unique<ColouringControl>(*this, [this] { applyFont(); });
     m_accessibility->setActive(m_accessibleText);
     applyModificationEvents();
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &DocumentBuffer::colourLongLines);
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
+            [this](int position) { m_colouring->styleNeeded(position); });
     // QsciScintilla works out the caret's column on every caret move and every edit for its
     // cursorPositionChanged signal, counting the characters from the start of the line: in
     // a long line that costs more than laying the line out. It is worked out only while
@@ -203,48 +201,15 @@ void DocumentBuffer::replaceSelectionBytes(const QByteArray &bytes)
                   static_cast<long>(start + removed));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     const long after = SendScintilla(SCI_GETTARGETEND);
-    if (m_longLines != LongLines::None) {
+    if (m_colouring->hasLongLines()) {
         // Coloured before the caret is scrolled into view, which lays the line out: the
         // paint then finds that layout still valid instead of laying the line out again.
         expectLongLayout();
-        if (!restyleWordsOnly(start, removed, removesLineEnd, bytes, styledBefore))
-            colourLongLines(int(after));
+        m_colouring->edited(start, removed, removesLineEnd, bytes, styledBefore);
     }
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
     SendScintilla(SCI_SCROLLCARET);
-}
-
-bool DocumentBuffer::restyleWordsOnly(long start, long removed, bool removedLineEnd,
-                                      QByteArrayView inserted, long styledBefore)
-{
-    // In words a byte's style depends on that byte alone, so where no line ends come or go
-    // only the new bytes need styles; what was styled after them keeps its styles, and the
-    // styled end goes back past them. The paint then finds nothing to style: the text box
-    // keeps the layout made for the caret instead of checking every byte of the line
-    // against it, and the rest of the line is not styled again.
-    if (m_longLines != LongLines::Words)
-        return false;
-    const auto hasLineEnd = [](QByteArrayView bytes) {
-        return bytes.contains('\r') || bytes.contains('\n');
-    };
-    if (removedLineEnd || hasLineEnd(inserted))
-        return false;
-    const long end = start + long(inserted.size());
-    if (!inserted.isEmpty()) {
-        QByteArray styles(inserted.size(), Qt::Uninitialized);
-        linecolouring::splitWords(inserted, styles.data());
-        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
-        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
-                      styles.constData());
-    }
-    // Styled up to where the old styled end now stands, or just the new bytes when it lay
-    // in or before the replaced ones.
-    const long styled = styledBefore >= start + removed ? styledBefore - removed + (end - start)
-                        : styledBefore >= start         ? end
-                                                        : styledBefore;
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(qMax(styled, 0L)), 0L);
-    return true;
 }
 
 bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
@@ -255,7 +220,7 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
     // scrolled, so the line is laid out once. The insertion is the one typing makes (the
     // same undo step, joined with the keys before it); only a plain caret takes this way,
     // and not while a completion list is open, which the component filters as keys come.
-    if (m_longLines == LongLines::None || bytes.isEmpty() || bytes.contains('\0') ||
+    if (!m_colouring->hasLongLines() || bytes.isEmpty() || bytes.contains('\0') ||
         SendScintilla(SCI_GETSELECTIONS) != 1 || !SendScintilla(SCI_GETSELECTIONEMPTY) ||
         SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_GETREADONLY) ||
         SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) > 0 ||
@@ -266,8 +231,7 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
     expectLongLayout();
     SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(at), bytes.constData());
     const long after = at + long(bytes.size());
-    if (!restyleWordsOnly(at, 0, false, bytes, styledBefore))
-        colourLongLines(int(after));
+    m_colouring->edited(at, 0, false, bytes, styledBefore);
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
     SendScintilla(SCI_SCROLLCARET);
     SendScintilla(SCI_CHOOSECARETX);
@@ -397,7 +361,7 @@ void DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     // Line-end mode, character set and colouring belong to the document, not the view.
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(result.utf8 ? SC_CP_UTF8 : 0));
-    colourDocument(result.size);
+    m_colouring->documentShown(result.size);
     // A loaded document comes without undo collection.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -415,41 +379,12 @@ void DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     m_accessibility->documentReplaced();
 }
 
-void DocumentBuffer::colourDocument(qint64 documentSize)
-{
-    if (HtmlColouring::suits(documentSize) && lexer() == m_colouring) {
-        // The view's colours stay; the new document only needs the lexer itself, and then
-        // colours lazily what is shown instead of all of it at once.
-        SendScintilla(SCI_SETLEXERLANGUAGE, uintptr_t(0), m_colouring->lexer());
-        // The component has nine keyword sets; the lexer numbers them from 1.
-        for (int set = 0; set < 9; ++set) {
-            const char *words = m_colouring->keywords(set + 1);
-            SendScintilla(SCI_SETKEYWORDS, uintptr_t(set), words ? words : "");
-        }
-        m_colouring->refreshProperties();
-        SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    } else {
-        applyColouring(documentSize);
-    }
-    // A document with a very long line is coloured here instead of by the lexer, in
-    // pieces the text box measures once (see linecolouring.h).
-    const bool longLine =
-        documentSize >= linecolouring::longLineFrom && linecolouring::hasLongLine(textView());
-    m_longLines = !longLine      ? LongLines::None
-                  : isColoured() ? LongLines::Coloured
-                  : !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE)
-                      ? LongLines::Words
-                      : LongLines::None;
-    if (m_longLines == LongLines::Coloured)
-        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
-}
-
 void DocumentBuffer::showKept()
 {
     reportChange();
     m_accessibility->documentAboutToBeReplaced();
     const QString label = m_kept.swap([this] {
-        colourDocument(length());
+        m_colouring->documentShown(length());
         SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     });
     m_accessibility->documentReplaced();
@@ -520,80 +455,7 @@ void DocumentBuffer::setFontSize(double points)
 
 bool DocumentBuffer::isColoured() const
 {
-    return lexer() != nullptr;
-}
-
-void DocumentBuffer::applyColouring(qint64 documentSize)
-{
-    // Decided while the document is empty: the component then colours lazily, only what
-    // is shown and what comes before it, instead of the whole text at once.
-    QsciLexer *wanted = HtmlColouring::suits(documentSize) ? m_colouring : nullptr;
-    if (lexer() == wanted)
-        return;
-    setLexer(wanted);
-    // Folding is never shown; computing it would only slow the colouring down.
-    if (wanted)
-        SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    // Setting or removing a lexer resets the font and the colours of every style.
-    applyFont();
-    m_colouring->applyDesktopColours();
-}
-
-void DocumentBuffer::colourLongLines(int position)
-{
-    if (m_longLines == LongLines::None)
-        return;
-    const long endStyled = SendScintilla(SCI_GETENDSTYLED);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-    const long end = qMax<long>(
-        position, SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
-    if (m_longLines == LongLines::Words) {
-        splitLongLines(endStyled, end);
-        return;
-    }
-    // Restart in running text far enough before the first byte not yet coloured that no
-    // construct reaching it begins earlier, and colour to the end of the line asked for.
-    long start = qMax(0L, endStyled - long(linecolouring::restartDistance()));
-    while (start > 0 && !linecolouring::isRunningText(
-                            int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(start)))))
-        --start;
-    if (end <= start)
-        return;
-    const char *text = reinterpret_cast<const char *>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-    QByteArray styles(end - start, Qt::Uninitialized);
-    linecolouring::colour(QByteArrayView(text, end - start), styles.data());
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
-    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.constData());
-}
-
-void DocumentBuffer::splitLongLines(long start, long end)
-{
-    // A byte's style in words depends on that byte alone, and a short line is laid out
-    // quickly in any style: only the long lines from start on get words and gaps, each
-    // from where it was last styled, and the rest is passed over as it is. The document
-    // holds a bounded number of bytes in long lines (linecolouring::longLinesUpTo), so
-    // this never styles more than that, even at a jump to the end of a large document.
-    if (end <= start)
-        return;
-    const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
-    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-    const char *text = reinterpret_cast<const char *>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), end - from));
-    const QByteArrayView range(text, end - from);
-    QByteArray styles;
-    linecolouring::forEachLongLine(range, [&](qsizetype begin, qsizetype stop) {
-        begin = qMax<qsizetype>(begin, start - from);
-        if (stop <= begin)
-            return;
-        styles.resize(stop - begin);
-        linecolouring::splitWords(range.sliced(begin, stop - begin), styles.data());
-        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from + begin), 0L);
-        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
-                      styles.constData());
-    });
-    // Everything up to the end counts as styled, so the text box asks no more for it.
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(end), 0L);
+    return m_colouring->isColoured();
 }
 
 void DocumentBuffer::applyFont()
@@ -618,47 +480,18 @@ bool DocumentBuffer::event(QEvent *e)
         return false;
     }
     // The component copies the selection as it changes (for other programs) and when it is
-    // dragged; a copy too large for the memory left gives up that one action, never the
-    // program with the document.
-    try {
-        return QsciScintilla::event(e);
-    } catch (const std::bad_alloc &) {
-        reportMemoryRanOut();
-        return true;
-    }
+    // dragged (see memoryguard.h).
+    return m_memoryGuard.run([&] { return QsciScintilla::event(e); }, true);
 }
 
 bool DocumentBuffer::viewportEvent(QEvent *e)
 {
-    try {
-        return QsciScintilla::viewportEvent(e);
-    } catch (const std::bad_alloc &) {
-        reportMemoryRanOut();
-        return true;
-    }
+    return m_memoryGuard.run([&] { return QsciScintilla::viewportEvent(e); }, true);
 }
 
 void DocumentBuffer::selectAll(bool select)
 {
-    try {
-        QsciScintilla::selectAll(select);
-    } catch (const std::bad_alloc &) {
-        reportMemoryRanOut();
-    }
-}
-
-void DocumentBuffer::reportMemoryRanOut()
-{
-    if (m_memoryReportPending)
-        return;
-    m_memoryReportPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_memoryReportPending = false;
-            emit memoryRanOut();
-        },
-        Qt::QueuedConnection);
+    m_memoryGuard.run([&] { QsciScintilla::selectAll(select); });
 }
 
 QMimeData *DocumentBuffer::toMimeData(const QByteArray &text, bool rectangular) const
@@ -668,25 +501,13 @@ QMimeData *DocumentBuffer::toMimeData(const QByteArray &text, bool rectangular) 
 
 void DocumentBuffer::expectLongLayout()
 {
-    if (m_longLines == LongLines::None || m_busyPointer)
-        return;
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-    const long lineLength =
-        SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
-        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    if (lineLength < linecolouring::slowLayoutFrom)
-        return;
-    m_busyPointer = true;
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    if (m_colouring->hasLongLines())
+        m_busyPointer.expectLayout(*this);
 }
 
 void DocumentBuffer::endLongLayout()
 {
-    if (!m_busyPointer)
-        return;
-    m_busyPointer = false;
-    QGuiApplication::restoreOverrideCursor();
+    m_busyPointer.end();
 }
 
 void DocumentBuffer::paintEvent(QPaintEvent *e)

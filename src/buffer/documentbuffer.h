@@ -5,16 +5,20 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "buffer/busypointer.h"
 #include "buffer/keptdocument.h"
 #include "buffer/loadstatus.h"
+#include "buffer/memoryguard.h"
 
 #include <QAccessible>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
 class GapPlacement;
-class HtmlColouring;
+class ColouringControl;
 class TextAccessibility;
 namespace fileio {
 class ReadableFile;
@@ -164,9 +168,7 @@ private:
     void applyModificationEvents();
     void reportChange();
     bool m_reportChange = false;
-    // Emits memoryRanOut once the action that ran out has unwound, once for a burst.
-    void reportMemoryRanOut();
-    bool m_memoryReportPending = false;
+    MemoryGuard m_memoryGuard{*this, [this] { emit memoryRanOut(); }};
     // Shows a document that the loader built in place of the present one, which is kept
     // under previousLabel; the new one is named label.
     LoadStatus replaceWith(DocumentLoader::Result &&loaded, const QString &previousLabel,
@@ -174,21 +176,9 @@ private:
     // Shows a document that the loader built, in place of the present one.
     void takeLoaded(DocumentLoader::Result &&loaded);
     void applyFont();
-    void applyColouring(qint64 documentSize);
-    void colourLongLines(int position);
-    // Styles the long lines between start and end in words (LongLines::Words).
-    void splitLongLines(long start, long end);
-    // After removed bytes at start were replaced by inserted, styles the new bytes in words
-    // and keeps the styles after them, where the document is styled in words and no line
-    // end came or went; false where the edit is left to colourLongLines. styledBefore is
-    // where the styled part of the document ended before the edit.
-    bool restyleWordsOnly(long start, long removed, bool removedLineEnd, QByteArrayView inserted,
-                          long styledBefore);
     // Types bytes at a plain caret in a document with a long line, laying the line out
     // once; false where the key is left to the text box.
     bool typeIntoLongLine(const QByteArray &bytes);
-    // Sets up the colouring of the document just shown, by its size.
-    void colourDocument(qint64 documentSize);
 
     // Shows the kept document in place of the one on show, which is kept in its stead.
     void showKept();
@@ -197,15 +187,10 @@ private:
     // laying it out takes a noticeable time.
     void expectLongLayout();
     void endLongLayout();
+    BusyPointer m_busyPointer;
     double m_fontSize = 9.75;
-    HtmlColouring *m_colouring = nullptr;
+    std::unique_ptr<ColouringControl> m_colouring;
     bool m_accessibleText = false;
     TextAccessibility *m_accessibility = nullptr;
     GapPlacement *m_gapPlacement = nullptr;
-    // How the shown document is styled when it has a very long line (see linecolouring.h):
-    // in HTML colours, or in words alone where it is too large to colour. Such a document
-    // always has style bytes (the loader sees to it).
-    enum class LongLines { None, Coloured, Words };
-    LongLines m_longLines = LongLines::None;
-    bool m_busyPointer = false;
 };
