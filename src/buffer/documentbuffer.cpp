@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer/documentbuffer.h"
 
+#include "buffer/accessiblefactory.h"
 #include "buffer/colouringcontrol.h"
 #include "buffer/documentloader.h"
 #include "buffer/encoding.h"
@@ -11,8 +12,6 @@
 
 #include <Qsci/qscicommandset.h>
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -42,14 +41,9 @@ bool isClipboardKey(QKeyEvent *e)
 
 DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&DocumentBuffer::accessibleInterfaceFor);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
-    m_accessibleText = QAccessible::isActive();
     // Before anything that reports to assistive technology, which asks for the interface.
     m_accessibility = new TextAccessibility(this);
+    m_accessibleFactory = std::make_unique<AccessibleFactory>(*this, *m_accessibility);
     m_gapPlacement = new GapPlacement(this);
     setObjectName(QStringLiteral("Text1"));
     // A document put aside for Undo is kept only until the one shown changes.
@@ -90,7 +84,7 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
 
     applyFont();
     m_colouring = std::make_unique<ColouringControl>(*this, [this] { applyFont(); });
-    m_accessibility->setActive(m_accessibleText);
+    m_accessibleFactory->start();
     applyModificationEvents();
     connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
             [this](int position) { m_colouring->styleNeeded(position); });
@@ -106,50 +100,12 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
             QMetaObject::invokeMethod(this, "handleUpdateUI", Qt::DirectConnection,
                                       Q_ARG(int, updated));
     });
-    QAccessible::installActivationObserver(this);
 }
 
 DocumentBuffer::~DocumentBuffer()
 {
     forgetKeptDocument();
     endLongLayout();
-    QAccessible::removeActivationObserver(this);
-}
-
-// QScintilla's accessible interface converts and counts every character from the start
-// of the document on each edit, caret move and query, and crashes on offsets at or past
-// the end. While no assistive technology is active the text box gets a plain widget
-// interface, which costs nothing; once one is, an interface of our own that counts from
-// the line the offset stands on.
-QAccessibleInterface *DocumentBuffer::accessibleInterfaceFor(const QString &, QObject *object)
-{
-    auto *buffer = qobject_cast<DocumentBuffer *>(object);
-    if (!buffer) {
-        // The viewport forwards its focus to the text box and so would claim the box's
-        // focus as its own: a reader would meet two focused objects.
-        auto *widget = qobject_cast<QWidget *>(object);
-        auto *owner = widget ? qobject_cast<DocumentBuffer *>(widget->parentWidget()) : nullptr;
-        if (owner && owner->viewport() == widget)
-            return new ViewportAccessible(widget);
-        return nullptr;
-    }
-    if (buffer->m_accessibleText)
-        return new TextAccessible(buffer, buffer->m_accessibility);
-    return new QAccessibleWidget(buffer, QAccessible::EditableText);
-}
-
-void DocumentBuffer::accessibilityActiveChanged(bool active)
-{
-    if (active == m_accessibleText)
-        return;
-    m_accessibleText = active;
-    m_accessibility->setActive(active);
-    applyModificationEvents();
-    // Qt keeps the first interface it made for an object; the one made for the other
-    // state goes, so the next query gets the interface the new state asks for.
-    QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this);
-    if (cached && (cached->textInterface() != nullptr) != active)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 void DocumentBuffer::applyModificationEvents()

@@ -10,7 +10,6 @@
 #include "buffer/loadstatus.h"
 #include "buffer/memoryguard.h"
 
-#include <QAccessible>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -18,6 +17,7 @@
 #include <memory>
 
 class GapPlacement;
+class AccessibleFactory;
 class ColouringControl;
 class TextAccessibility;
 namespace fileio {
@@ -27,7 +27,7 @@ namespace DocumentLoader {
 struct Result;
 }
 
-class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObserver {
+class DocumentBuffer : public QsciScintilla {
     Q_OBJECT
 public:
     explicit DocumentBuffer(QWidget *parent);
@@ -162,9 +162,6 @@ protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
-    // Gives the text box a plain widget interface while no assistive technology listens.
-    static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
-    void accessibilityActiveChanged(bool active) override;
     void applyModificationEvents();
     void reportChange();
     bool m_reportChange = false;
@@ -190,7 +187,7 @@ private:
     BusyPointer m_busyPointer;
     double m_fontSize = 9.75;
     std::unique_ptr<ColouringControl> m_colouring;
-    bool m_accessibleText = false;
     TextAccessibility *m_accessibility = nullptr;
+    std::unique_ptr<AccessibleFactory> m_accessibleFactory;
     GapPlacement *m_gapPlacement = nullptr;
 };
