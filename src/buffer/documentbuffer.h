@@ -16,9 +16,9 @@
 
 #include <memory>
 
-class GapPlacement;
 class AccessibleFactory;
 class ColouringControl;
+class GapPlacement;
 class TextAccessibility;
 namespace fileio {
 class ReadableFile;
