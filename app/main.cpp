@@ -120,12 +120,12 @@ int main(int argc, char *argv[])
     QtPlatform platform;
     MainWindow window(platform);
     // SIGTERM, SIGHUP, SIGINT and a lost display keep the unsaved text before the end.
-    EmergencySave emergency(window.text1(), window.files());
+    EmergencySave emergency(window.buffer(), window.files());
     // Whatever ends it, SIGKILL included, the unsaved changes are journalled.
-    DocumentJournal journal(window.text1(), window.files());
+    DocumentJournal journal(window.buffer(), window.files());
     emergency.setJournal(&journal);
     // What an earlier run left behind is offered back.
-    RecoveryOffer offer(&window, window.text1(), window.files(), &journal, platform);
+    RecoveryOffer offer(&window, window.buffer(), window.files(), &journal, platform);
     window.files()->setBeforeRead(
         [&offer](const QString &path) { return offer.offerBeforeOpening(path); });
     window.show();

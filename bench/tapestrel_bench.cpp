@@ -109,7 +109,7 @@ struct Editor : fixtures::ScriptedEditor {
     Editor() : ScriptedEditor(benchScreen)
     {
         window.show();
-        watch = new PaintWatch(window.text1()->viewport());
+        watch = new PaintWatch(window.buffer()->viewport());
         watch->waitForPaint();
     }
     double open(const QString &path)
@@ -223,9 +223,9 @@ int childOpen(const QString &path)
     const long before = vmHwmKb();
     const double ms = editor.open(path);
     const qint64 expected = QFileInfo(path).size();
-    if (editor.window.text1()->length() != expected) {
+    if (editor.window.buffer()->length() != expected) {
         std::fprintf(stderr, "open: document holds %lld bytes, file %lld\n",
-                     static_cast<long long>(editor.window.text1()->length()),
+                     static_cast<long long>(editor.window.buffer()->length()),
                      static_cast<long long>(expected));
         return 1;
     }
@@ -233,7 +233,7 @@ int childOpen(const QString &path)
     report("vmhwm_kb", vmHwmKb());
     report("empty_vmhwm_kb", before);
     // One edit in the middle of the document, with the repaint it causes.
-    DocumentBuffer *text = editor.window.text1();
+    DocumentBuffer *text = editor.window.buffer();
     text->setSelectionStart(text->length() / 2);
     editor.watch->waitForPaint();
     const double t0 = monotonicMs();
@@ -257,7 +257,7 @@ int childEdits(const QString &path)
     BenchApp app;
     Editor editor;
     editor.open(path);
-    DocumentBuffer *text = editor.window.text1();
+    DocumentBuffer *text = editor.window.buffer();
     auto *bold = editor.window.findChild<QPushButton *>(QStringLiteral("Command3D9"));
     auto *link = editor.window.findChild<QPushButton *>(QStringLiteral("Command3D16"));
 
@@ -313,7 +313,7 @@ int childLine(const QString &path, int reps)
     BenchApp app;
     Editor editor;
     const double open = editor.open(path);
-    DocumentBuffer *text = editor.window.text1();
+    DocumentBuffer *text = editor.window.buffer();
     if (text->length() != QFileInfo(path).size())
         return 1;
     report("open_ms", open);
@@ -346,7 +346,7 @@ int childAids(const QString &path, double where, bool on, int reps)
     BenchApp app;
     Editor editor;
     editor.open(path);
-    DocumentBuffer *text = editor.window.text1();
+    DocumentBuffer *text = editor.window.buffer();
     if (text->length() != QFileInfo(path).size())
         return 1;
     // Straight on the aids, not through the window: the user's settings file stays as it is.
@@ -429,7 +429,7 @@ int childSearch(const QString &path)
     BenchApp app;
     Editor editor;
     editor.open(path);
-    DocumentBuffer *text = editor.window.text1();
+    DocumentBuffer *text = editor.window.buffer();
     text->setSelectionStart(text->length());
     text->replaceSelectionBytes("<P>zebrafinch</P>\r\n");
     FindWindow *find = FindWindow::showFor(&editor.window, text, FindWindow::Mode::Replace);
@@ -479,7 +479,7 @@ int childReplaceAll(const QString &path, const QString &pattern, const QString &
     BenchApp app;
     Editor editor;
     editor.open(path);
-    DocumentBuffer *text = editor.window.text1();
+    DocumentBuffer *text = editor.window.buffer();
     const qint64 size = text->length();
     FindWindow *find = FindWindow::showFor(&editor.window, text, FindWindow::Mode::Replace);
     const bool regex = pattern.startsWith(QLatin1String("re:"));
@@ -515,7 +515,7 @@ int childCheck(const QString &path)
     BenchApp app;
     Editor editor;
     editor.open(path);
-    DocumentBuffer *text = editor.window.text1();
+    DocumentBuffer *text = editor.window.buffer();
     LoopWatch loop;
     const double t0 = monotonicMs();
     CheckWindow *check = CheckWindow::runFor(&editor.window, text);
@@ -550,7 +550,7 @@ int childShape(const QString &path)
     LoopWatch loop(0);
     const double ms = editor.open(path);
     loop.stop();
-    const bool opened = editor.window.text1()->length() == QFileInfo(path).size();
+    const bool opened = editor.window.buffer()->length() == QFileInfo(path).size();
     const bool refused = !editor.platform.messages.isEmpty();
     if (opened == refused) {
         std::fprintf(stderr, "shape: neither opened nor refused\n");

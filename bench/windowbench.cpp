@@ -7,6 +7,8 @@
 // beside a plain read() of the same bytes in the same run.
 //
 // Usage: tapestrel_window_bench --program PATH [--runs N] [--dir DIR] [--only NAME,...]
+#include "version.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -250,7 +253,8 @@ private:
 // The editor's caption for a document.
 std::string captionFor(const std::string &path)
 {
-    return "HTML Tapestrel 2.0 - " + (path.empty() ? std::string("Untitled") : path);
+    return "HTML Tapestrel " TAPESTREL_VERSION " - " +
+           (path.empty() ? std::string("Untitled") : path);
 }
 
 // A fresh editor process with folders of its own, so no settings or kept texts carry over.
@@ -261,6 +265,12 @@ public:
         : m_display(display)
     {
         display.reset();
+        // The editor before this one was killed after typing: its journal would be
+        // offered back at this start, and the question would hold the window.
+        for (const char *folder : {"/state", "/cache", "/runtime"}) {
+            std::filesystem::remove_all(home + folder);
+            ::mkdir((home + folder).c_str(), 0700);
+        }
         auto replaced = [](const std::string &entry) {
             for (const char *name : {"XDG_STATE_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=",
                                      "XDG_RUNTIME_DIR=", "HOME=", "QT_QPA_PLATFORM="})

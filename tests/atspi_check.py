@@ -441,7 +441,7 @@ WRAPPED = "Passed the end; went on from the start. "
 
 
 def check_find(app, main):
-    """Each Find Next is told by the status line, a status bar: the match's line and text,
+    """Each Find Next is told by the status line, a notification: the match's line and text,
     the wrap with it, and a text not found at each press, the same words again too."""
     xdotool("key", "ctrl+f")
     window = window_named(app, "Find")
@@ -449,7 +449,7 @@ def check_find(app, main):
         fail("Find: the window did not open")
         return
     time.sleep(0.5)
-    told = names_told("status bar", [("type", "dich"), "Return", "Return", "ctrl+a",
+    told = names_told("notification", [("type", "dich"), "Return", "Return", "ctrl+a",
                                      ("type", "zzz"), "Return", "Return"])
     print("\nFind status told: %r" % told)
     # The first press may wrap too, as the caret may stand after the one "dich".
@@ -458,7 +458,7 @@ def check_find(app, main):
                 ['Cannot find "zzz".'], ['Cannot find "zzz".']]
     if not first.endswith("line 1: dich") or told != expected:
         fail("Find: the status line told %r, expected %r" % (told, expected))
-    status = [n for n in walk(window) if n.getRoleName() == "status bar"]
+    status = [n for n in walk(window) if n.getRoleName() == "notification"]
     if len(status) != 1 or status[0].name != 'Cannot find "zzz".':
         fail("Find: status bars %r" % [n.name for n in status])
     xdotool("key", "Escape")
@@ -468,14 +468,14 @@ def check_find(app, main):
 def check_findings(app, main):
     """F7: the list is named Findings, the check's end tells the count with the first
     finding, and each arrow key focuses a row that reads as one finding."""
-    told = names_told("status bar", ["F7"], pause=1500)[0]
+    told = names_told("notification", ["F7"], pause=1500)[0]
     window = window_named(app, "Check HTML")
     if window is None:
         fail("Check HTML: the window did not open")
         return
     deadline = time.time() + 30
     while time.time() < deadline and not any("finding" in n for n in told):
-        told += names_told("status bar", [])[0]
+        told += names_told("notification", [])[0]
     print("\nCheck HTML status told: %r" % told)
     pattern = re.compile(r"^\d+ findings?\. line \d+, column \d+, (warning|error): .+")
     if not told or not pattern.match(told[-1]):

@@ -14,6 +14,9 @@ add_test(NAME desktop_install
 # Only as root: the Debian package installs with apt-get, starts, and is removed again.
 add_test(NAME desktop_deb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_deb.sh ${PROJECT_BINARY_DIR})
+tapestrel_label_test(desktop_install tapestrel LABELS desktop)
+tapestrel_label_test(desktop_deb tapestrel LABELS desktop)
+add_dependencies(tapestrel_tests_desktop tapestrel_compressed_docs)
 set_tests_properties(desktop_install PROPERTIES
     TIMEOUT 300
     RESOURCE_LOCK tapestrel_install)

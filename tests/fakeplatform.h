@@ -19,6 +19,7 @@ public:
     std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &request) override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
+    std::optional<QString> selectionText() override { return selection; }
     bool printText(const QString &text) override;
     QSize screenSizeTwips() override { return screen; }
     bool openInBrowser(const QUrl &file) override;
@@ -31,6 +32,8 @@ public:
     QList<FileDialogRequest> fileDialogs;
 
     QString clipboard;
+    // The primary selection a middle click pastes; nothing for a system without one.
+    std::optional<QString> selection;
     bool printerAvailable = true;
     QStringList printed;
     QSize screen{9600, 7200};

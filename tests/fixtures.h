@@ -56,7 +56,7 @@ public:
     // Shows the window and waits until it is exposed.
     bool showExposed();
 
-    DocumentBuffer &text() { return *window.text1(); }
+    DocumentBuffer &text() { return *window.buffer(); }
     QString caption() const { return window.windowTitle(); }
     static QWidget *focus();
 

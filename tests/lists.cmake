@@ -1,6 +1,3 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The list windows and the About menu's windows.
+# The list windows.
 tapestrel_add_test(tst_lists tst_lists.cpp windowcheck.h)
-tapestrel_add_test(tst_about tst_about.cpp windowcheck.h accessibilityon.h)
-# The help's caret events reach a reader only while the platform's accessibility is on.
-target_link_libraries(tst_about PRIVATE Qt6::GuiPrivate)

@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 namespace {
 
@@ -54,7 +56,7 @@ void recordCaret(QAccessibleEvent *event)
 
 } // namespace
 
-class TestAbout : public QObject {
+class AboutTest : public QObject {
     Q_OBJECT
 private slots:
     void aboutOpensModallyCentredWithTheSameContentEachTime();
@@ -65,16 +67,17 @@ private slots:
     void helpTextIsAReadOnlyDocumentToAReader();
     void helpCaretMovesAreReported();
     void helpShowsTheLicence();
+    void helpParagraphsEndAtTheirText();
 };
 
-void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
+void AboutTest::aboutOpensModallyCentredWithTheSameContentEachTime()
 {
     FakePlatform platform;
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(fixtures::setBytes(*form.text1(), "abc"));
-    form.text1()->selectRange(1, 1);
+    QVERIFY(fixtures::setBytes(*form.buffer(), "abc"));
+    form.buffer()->selectRange(1, 1);
     QAction *about = form.findChild<QAction *>(QStringLiteral("Copyrite"));
     QVERIFY(about);
 
@@ -121,12 +124,12 @@ void TestAbout::aboutOpensModallyCentredWithTheSameContentEachTime()
     QVERIFY(seen.at(1) == c);
 
     // The box writes nothing.
-    QCOMPARE(form.text1()->wholeText(), QByteArray("abc"));
-    QCOMPARE(form.text1()->selectionStart(), qint64(1));
-    QCOMPARE(form.text1()->selectionLength(), qint64(1));
+    QCOMPARE(form.buffer()->wholeText(), QByteArray("abc"));
+    QCOMPARE(form.buffer()->selectionStart(), qint64(1));
+    QCOMPARE(form.buffer()->selectionLength(), qint64(1));
 }
 
-void TestAbout::aboutShowsEverything()
+void AboutTest::aboutShowsEverything()
 {
     FakePlatform platform;
     DocumentBuffer text(nullptr);
@@ -143,7 +146,7 @@ void TestAbout::aboutShowsEverything()
     windowcheck::showsEverything(&box);
 }
 
-void TestAbout::helpOpensOneGuideBesideTheMainWindow()
+void AboutTest::helpOpensOneGuideBesideTheMainWindow()
 {
     FakePlatform platform;
     MainWindow form(platform);
@@ -175,17 +178,19 @@ void TestAbout::helpOpensOneGuideBesideTheMainWindow()
     QTRY_COMPARE(form.findChildren<HelpWindow *>().size(), 0);
 }
 
-void TestAbout::helpFitsTheScreen_data()
+void AboutTest::helpFitsTheScreen_data()
 {
     QTest::addColumn<QRect>("available");
     QTest::newRow("640 x 480") << QRect(0, 0, 640, 480);
     QTest::newRow("800 x 600 below a top panel") << QRect(0, 24, 800, 576);
     QTest::newRow("1280 x 1024") << QRect(0, 0, 1280, 1024);
+    // Narrower than the help would be: the frame's borders at both sides come off its width.
+    QTest::newRow("narrower than the help") << QRect(100, 0, 500, 400);
 }
 
 // The window with its frame lies inside the screen's free area, so its Close button can be
 // reached on the smallest screen too; on a large one it keeps its own size.
-void TestAbout::helpFitsTheScreen()
+void AboutTest::helpFitsTheScreen()
 {
     QFETCH(QRect, available);
     FakePlatform platform;
@@ -211,7 +216,7 @@ void TestAbout::helpFitsTheScreen()
 
 // A reader reads the guide by character, word and line, not as one label, and cannot change
 // it.
-void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
+void AboutTest::helpTextIsAReadOnlyDocumentToAReader()
 {
     FakePlatform platform;
     MainWindow form(platform);
@@ -296,7 +301,7 @@ void TestAbout::helpTextIsAReadOnlyDocumentToAReader()
 
 // The notices an interactive program shows: the licence by name, that there is no warranty,
 // and where its full text is, as the help window shows them.
-void TestAbout::helpShowsTheLicence()
+void AboutTest::helpShowsTheLicence()
 {
     FakePlatform platform;
     MainWindow form(platform);
@@ -315,9 +320,26 @@ void TestAbout::helpShowsTheLicence()
     QCOMPARE(AboutBox::notice(), QStringLiteral("Copyright \u00A9 2026\nThe Tapestrel developers"));
 }
 
+// The guide is read from its HTML file; the file's line ends are not spaces a reader hears
+// at a paragraph's end, and every paragraph has text.
+void AboutTest::helpParagraphsEndAtTheirText()
+{
+    FakePlatform platform;
+    MainWindow form(platform);
+    HelpWindow window(&form);
+    const QTextDocument *guide =
+        window.findChild<QTextBrowser *>(QStringLiteral("HelpText"))->document();
+    QCOMPARE(guide->firstBlock().text(), QStringLiteral("Tapestrel 2.0"));
+    for (QTextBlock block = guide->firstBlock(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QVERIFY2(!text.isEmpty() && !text.front().isSpace() && !text.back().isSpace(),
+                 qPrintable(QStringLiteral("block %1: '%2'").arg(block.blockNumber()).arg(text)));
+    }
+}
+
 // The arrow keys move a caret through the guide, and a reader is told where it stands after
 // each line and word move; the guide stays as it is.
-void TestAbout::helpCaretMovesAreReported()
+void AboutTest::helpCaretMovesAreReported()
 {
     QVERIFY(testutil::setAccessibilityActive(true));
     QAccessible::installUpdateHandler(recordCaret);
@@ -355,5 +377,5 @@ void TestAbout::helpCaretMovesAreReported()
     testutil::setAccessibilityActive(false);
 }
 
-QTEST_MAIN(TestAbout)
+QTEST_MAIN(AboutTest)
 #include "tst_about.moc"

@@ -72,7 +72,7 @@ void typeScript(QWidget *text, const QByteArray &script)
 
 } // namespace
 
-class TestAids : public QObject {
+class AidsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -126,14 +126,14 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestAids::initTestCase()
+void AidsTest::initTestCase()
 {
     // Before Enchant first looks for its folder, which it keeps for the program's life.
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
 }
 
-void TestAids::init()
+void AidsTest::init()
 {
     // Every test starts with no settings file: every aid off.
     QFile::remove(editorsettings::path());
@@ -141,7 +141,7 @@ void TestAids::init()
     QVERIFY(m_editor->showActive());
 }
 
-void TestAids::cleanup()
+void AidsTest::cleanup()
 {
     m_menu.reset();
     m_editor.reset();
@@ -150,7 +150,7 @@ void TestAids::cleanup()
 
 // A document with a line of 64 KiB or more takes typed keys its own way (the long line is
 // laid out once a key); the tag aids hear those keys all the same.
-void TestAids::tagAidsWorkInADocumentWithALongLine()
+void AidsTest::tagAidsWorkInADocumentWithALongLine()
 {
     const QByteArray line(70 * 1024, 'w');
     QVERIFY(fixtures::setBytes(text(), line + "\r\n"));
@@ -163,7 +163,7 @@ void TestAids::tagAidsWorkInADocumentWithALongLine()
     QCOMPARE(text().selectionStart(), line.size() + 2 + 13);
 }
 
-void TestAids::restart()
+void AidsTest::restart()
 {
     m_menu.reset();
     m_editor.reset();
@@ -171,7 +171,7 @@ void TestAids::restart()
     QVERIFY(m_editor->showActive());
 }
 
-QList<QPair<qint64, qint64>> TestAids::spellingMarks()
+QList<QPair<qint64, qint64>> AidsTest::spellingMarks()
 {
     QList<QPair<qint64, qint64>> out;
     const unsigned long indicator = EditorAids::spellingIndicator;
@@ -186,7 +186,7 @@ QList<QPair<qint64, qint64>> TestAids::spellingMarks()
     return out;
 }
 
-void TestAids::eachAidIsTurnedOnAndOffFromTheMenuAndKept_data()
+void AidsTest::eachAidIsTurnedOnAndOffFromTheMenuAndKept_data()
 {
     QTest::addColumn<Aid>("aid");
     QTest::addColumn<QString>("caption");
@@ -199,7 +199,7 @@ void TestAids::eachAidIsTurnedOnAndOffFromTheMenuAndKept_data()
 
 // Off at first; ticked in the menu it is on, and still on in the next run, read from the
 // settings file; unticked it is off again, in this run and the next.
-void TestAids::eachAidIsTurnedOnAndOffFromTheMenuAndKept()
+void AidsTest::eachAidIsTurnedOnAndOffFromTheMenuAndKept()
 {
     QFETCH(Aid, aid);
     QFETCH(QString, caption);
@@ -234,7 +234,7 @@ void TestAids::eachAidIsTurnedOnAndOffFromTheMenuAndKept()
     QVERIFY(!entry(aid)->isChecked());
 }
 
-void TestAids::aSettingsFileThatIsDamagedReadsAsOff()
+void AidsTest::aSettingsFileThatIsDamagedReadsAsOff()
 {
     m_editor.reset();
     QDir().mkpath(QFileInfo(editorsettings::path()).path());
@@ -247,7 +247,7 @@ void TestAids::aSettingsFileThatIsDamagedReadsAsOff()
     QVERIFY(m_editor->window.aids()->isOn(Aid::CloseTags));
 }
 
-void TestAids::typingWithAnAidOnGivesTheseBytes_data()
+void AidsTest::typingWithAnAidOnGivesTheseBytes_data()
 {
     QTest::addColumn<With>("with");
     QTest::addColumn<QByteArray>("keys");
@@ -340,7 +340,7 @@ void TestAids::typingWithAnAidOnGivesTheseBytes_data()
                                << qint64(4);
 }
 
-void TestAids::typingWithAnAidOnGivesTheseBytes()
+void AidsTest::typingWithAnAidOnGivesTheseBytes()
 {
     QFETCH(With, with);
     QFETCH(QByteArray, keys);
@@ -363,7 +363,7 @@ void TestAids::typingWithAnAidOnGivesTheseBytes()
 }
 
 // Escape closes the list and leaves the window and the text as they were.
-void TestAids::escapeClosesTheListAndNothingElse()
+void AidsTest::escapeClosesTheListAndNothingElse()
 {
     turnOn(Aid::CompleteTags);
     text().setFocus(Qt::OtherFocusReason);
@@ -380,7 +380,7 @@ void TestAids::escapeClosesTheListAndNothingElse()
     QCOMPARE(text().SendScintilla(Sci::SCI_AUTOCPOSSTART), 4L);
 }
 
-void TestAids::lineNumbersFitTheLastLineAndFollowThePalette()
+void AidsTest::lineNumbersFitTheLastLineAndFollowThePalette()
 {
     // Nine lines, ended by CR LF, LF and a lone CR alike, as Go to Line counts them.
     QVERIFY(fixtures::setBytes(text(), "1\r\n2\n3\r4\r\n5\n6\r7\r\n8\n9"));
@@ -421,7 +421,7 @@ void TestAids::lineNumbersFitTheLastLineAndFollowThePalette()
     QCOMPARE(text().marginWidth(0), 0);
 }
 
-void TestAids::clickingALineNumberSelectsTheLine()
+void AidsTest::clickingALineNumberSelectsTheLine()
 {
     QVERIFY(fixtures::setBytes(text(), "first\r\nsecond\nthird"));
     turnOn(Aid::LineNumbers);
@@ -437,7 +437,7 @@ void TestAids::clickingALineNumberSelectsTheLine()
     QCOMPARE(text().selectedBytes(), QByteArray());
 }
 
-void TestAids::wordWrapFoldsAtTheEdgeAndMovesByTheShownLine()
+void AidsTest::wordWrapFoldsAtTheEdgeAndMovesByTheShownLine()
 {
     QByteArray line;
     for (int i = 0; i < 60; ++i)
@@ -476,7 +476,7 @@ void TestAids::wordWrapFoldsAtTheEdgeAndMovesByTheShownLine()
 
 // A document with a line of 64 KiB or more, or over 4 MiB, stays unwrapped, and the menu
 // says why; a document without one is wrapped again.
-void TestAids::wordWrapStaysOffForADocumentWithAHugeLine()
+void AidsTest::wordWrapStaysOffForADocumentWithAHugeLine()
 {
     turnOn(Aid::WordWrap);
     QByteArray huge(EditorAids::longestWrappedLine() + 1, 'x');
@@ -504,7 +504,7 @@ void TestAids::wordWrapStaysOffForADocumentWithAHugeLine()
     QVERIFY(!entry(Aid::WordWrap)->toolTip().contains(QLatin1String("not wrapped")));
 }
 
-void TestAids::spellingWordsAreThePagesText_data()
+void AidsTest::spellingWordsAreThePagesText_data()
 {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QByteArrayList>("words");
@@ -526,7 +526,7 @@ void TestAids::spellingWordsAreThePagesText_data()
     QTest::newRow("a lone <") << QByteArray("a < b") << QByteArrayList{"a", "b"};
 }
 
-void TestAids::spellingWordsAreThePagesText()
+void AidsTest::spellingWordsAreThePagesText()
 {
     QFETCH(QByteArray, page);
     QFETCH(QByteArrayList, words);
@@ -536,7 +536,7 @@ void TestAids::spellingWordsAreThePagesText()
     QCOMPARE(found, words);
 }
 
-void TestAids::spellingLanguageComesFromTheEnvironment_data()
+void AidsTest::spellingLanguageComesFromTheEnvironment_data()
 {
     QTest::addColumn<QByteArray>("lcAll");
     QTest::addColumn<QByteArray>("lcMessages");
@@ -551,7 +551,7 @@ void TestAids::spellingLanguageComesFromTheEnvironment_data()
     QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << "en_US";
 }
 
-void TestAids::spellingLanguageComesFromTheEnvironment()
+void AidsTest::spellingLanguageComesFromTheEnvironment()
 {
     QFETCH(QByteArray, lcAll);
     QFETCH(QByteArray, lcMessages);
@@ -569,7 +569,7 @@ void TestAids::spellingLanguageComesFromTheEnvironment()
 }
 
 // With the en_US dictionary that the test set-up installs.
-void TestAids::spellingMarksUnknownWordsAndOffersSuggestions()
+void AidsTest::spellingMarksUnknownWordsAndOffersSuggestions()
 {
     if (!spelling::Dictionary(QStringLiteral("en_US")).isAvailable())
         QSKIP("no en_US dictionary (Debian: hunspell-en-us)");
@@ -630,7 +630,7 @@ void TestAids::spellingMarksUnknownWordsAndOffersSuggestions()
     qunsetenv("LC_ALL");
 }
 
-void TestAids::spellingWithoutADictionaryIsDisabledWithItsReason()
+void AidsTest::spellingWithoutADictionaryIsDisabledWithItsReason()
 {
     qputenv("LC_ALL", "zz_ZZ.UTF-8");
     restart();
@@ -646,5 +646,5 @@ void TestAids::spellingWithoutADictionaryIsDisabledWithItsReason()
     qunsetenv("LC_ALL");
 }
 
-QTEST_MAIN(TestAids)
+QTEST_MAIN(AidsTest)
 #include "tst_aids.moc"

@@ -5,6 +5,7 @@
 #include "buffer/encoding.h"
 #include "buffer/gapplacement.h"
 #include "buffer/keytable.h"
+#include "fakeplatform.h"
 #include "fileio/fileio.h"
 #include "fixtures.h"
 #include "privatedisplay.h"
@@ -330,6 +331,20 @@ void BufferTest::enteringTextNeverBecomesQuestionMarks()
     m_buffer->replaceSelectionText(text + QStringLiteral("\r\n"));
     QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
     QCOMPARE(m_buffer->selectionStart(), content.size() + expected.size() + 2);
+
+    // Pasted with the middle button from the primary selection the platform holds, a lone
+    // LF becoming the document's CR LF; where the system has no such selection, nothing.
+    FakePlatform platform;
+    m_buffer->setPlatform(&platform);
+    platform.selection = text + QStringLiteral("\n");
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
+    const QPoint pastTheEnd(300, 200);
+    QTest::mouseClick(m_buffer->viewport(), Qt::MiddleButton, Qt::NoModifier, pastTheEnd);
+    QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
+    platform.selection = std::nullopt;
+    QTest::mouseClick(m_buffer->viewport(), Qt::MiddleButton, Qt::NoModifier, pastTheEnd);
+    QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
+    m_buffer->setPlatform(nullptr);
 }
 
 // The clipboard and the X selection carry LF line ends (or whatever the other program

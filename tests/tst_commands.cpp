@@ -77,7 +77,7 @@ const Surroundings tagCases[] = {
 
 } // namespace
 
-class TestCommands : public QObject {
+class CommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { QGuiApplication::clipboard()->clear(); }
@@ -115,7 +115,7 @@ private slots:
     void everyCommandIsOneUndoStep();
 };
 
-void TestCommands::tagWrapEnclosesSelectionOrPutsCaretBetweenTags_data()
+void CommandsTest::tagWrapEnclosesSelectionOrPutsCaretBetweenTags_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("document");
@@ -157,7 +157,7 @@ void TestCommands::tagWrapEnclosesSelectionOrPutsCaretBetweenTags_data()
         << QByteArray("na<U>\xC3\xAF</U>ve") << qint64(11);
 }
 
-void TestCommands::tagWrapEnclosesSelectionOrPutsCaretBetweenTags()
+void CommandsTest::tagWrapEnclosesSelectionOrPutsCaretBetweenTags()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, document);
@@ -183,7 +183,7 @@ void TestCommands::tagWrapEnclosesSelectionOrPutsCaretBetweenTags()
     QCOMPARE(focus(), &editor.text());
 }
 
-void TestCommands::boldTwiceNestsTheTags()
+void CommandsTest::boldTwiceNestsTheTags()
 {
     FakePlatform platform;
     Editor editor(platform);
@@ -201,7 +201,7 @@ void TestCommands::boldTwiceNestsTheTags()
     QCOMPARE(focus(), &editor.text());
 }
 
-void TestCommands::rectangularSelectionIsTakenWhole_data()
+void CommandsTest::rectangularSelectionIsTakenWhole_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("expected");
@@ -215,7 +215,7 @@ void TestCommands::rectangularSelectionIsTakenWhole_data()
 // Dragging with Alt held selects a block of columns over several lines. A command takes the
 // text from the block's start to its end and puts its result in that same place, so
 // nothing is written twice and nothing goes missing.
-void TestCommands::rectangularSelectionIsTakenWhole()
+void CommandsTest::rectangularSelectionIsTakenWhole()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, expected);
@@ -239,7 +239,7 @@ void TestCommands::rectangularSelectionIsTakenWhole()
     QCOMPARE(text.selectionLength(), qint64(0));
 }
 
-void TestCommands::fixedTextReplacesSelection_data()
+void CommandsTest::fixedTextReplacesSelection_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("document");
@@ -288,7 +288,7 @@ void TestCommands::fixedTextReplacesSelection_data()
         << QByteArray("<HR>\r\nc") << qint64(6) << false;
 }
 
-void TestCommands::fixedTextReplacesSelection()
+void CommandsTest::fixedTextReplacesSelection()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, document);
@@ -326,7 +326,7 @@ void TestCommands::fixedTextReplacesSelection()
     }
 }
 
-void TestCommands::paragraphFromKeyboardMenuLeavesFocusOnButton()
+void CommandsTest::paragraphFromKeyboardMenuLeavesFocusOnButton()
 {
     // Alt+I opens Insert, C chooses "&Carriage Return <P>", all while a button has the focus.
     FakePlatform platform;
@@ -348,7 +348,7 @@ void TestCommands::paragraphFromKeyboardMenuLeavesFocusOnButton()
     QTRY_COMPARE(focus(), elsewhere);
 }
 
-void TestCommands::clipboardRoundTrip_data()
+void CommandsTest::clipboardRoundTrip_data()
 {
     QTest::addColumn<Via>("via");
     QTest::newRow("menu items") << Via::MenuItem;
@@ -357,7 +357,7 @@ void TestCommands::clipboardRoundTrip_data()
     QTest::newRow("shortcuts while a button has the focus") << Via::KeysOnAButton;
 }
 
-void TestCommands::clipboardRoundTrip()
+void CommandsTest::clipboardRoundTrip()
 {
     QFETCH(Via, via);
 
@@ -435,7 +435,7 @@ void TestCommands::clipboardRoundTrip()
     QCOMPARE(text.selectionLength(), qint64(0));
 }
 
-void TestCommands::nothingSelectedPutsEmptyText_data()
+void CommandsTest::nothingSelectedPutsEmptyText_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::newRow("Copy") << QByteArray("Copy");
@@ -444,7 +444,7 @@ void TestCommands::nothingSelectedPutsEmptyText_data()
     QTest::newRow("Command3D13") << QByteArray("Command3D13");
 }
 
-void TestCommands::nothingSelectedPutsEmptyText()
+void CommandsTest::nothingSelectedPutsEmptyText()
 {
     QFETCH(QByteArray, command);
     QtPlatform platform;
@@ -463,7 +463,7 @@ void TestCommands::nothingSelectedPutsEmptyText()
     QCOMPARE(focus(), &editor.text());
 }
 
-void TestCommands::pasteOfEmptyClipboardRemovesSelection_data()
+void CommandsTest::pasteOfEmptyClipboardRemovesSelection_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<qint64>("start");
@@ -477,7 +477,7 @@ void TestCommands::pasteOfEmptyClipboardRemovesSelection_data()
         << QByteArray("Paste") << qint64(3) << qint64(0) << QByteArray("abcdef");
 }
 
-void TestCommands::pasteOfEmptyClipboardRemovesSelection()
+void CommandsTest::pasteOfEmptyClipboardRemovesSelection()
 {
     QFETCH(QByteArray, command);
     QFETCH(qint64, start);
@@ -501,7 +501,7 @@ void TestCommands::pasteOfEmptyClipboardRemovesSelection()
     QCOMPARE(focus(), &editor.text());
 }
 
-void TestCommands::pasteWritesLineEndsAsCrLf_data()
+void CommandsTest::pasteWritesLineEndsAsCrLf_data()
 {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QByteArray>("inserted");
@@ -512,7 +512,7 @@ void TestCommands::pasteWritesLineEndsAsCrLf_data()
                                  << QByteArray("\r\nx\r\n\r\ny\r\n");
 }
 
-void TestCommands::pasteWritesLineEndsAsCrLf()
+void CommandsTest::pasteWritesLineEndsAsCrLf()
 {
     QFETCH(QString, clipboard);
     QFETCH(QByteArray, inserted);
@@ -531,7 +531,7 @@ void TestCommands::pasteWritesLineEndsAsCrLf()
     QCOMPARE(focus(), &editor.text());
 }
 
-void TestCommands::pasteEncodesInTheDocumentsMode_data()
+void CommandsTest::pasteEncodesInTheDocumentsMode_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("clipboard");
@@ -554,7 +554,7 @@ void TestCommands::pasteEncodesInTheDocumentsMode_data()
         << QByteArray("caf\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\r\n") << true;
 }
 
-void TestCommands::pasteEncodesInTheDocumentsMode()
+void CommandsTest::pasteEncodesInTheDocumentsMode()
 {
     QFETCH(QByteArray, document);
     QFETCH(QString, clipboard);
@@ -575,7 +575,7 @@ void TestCommands::pasteEncodesInTheDocumentsMode()
     QVERIFY(!editor.text().wholeText().contains('?'));
 }
 
-void TestCommands::copyAndPasteKeepSingleByteDocumentExact()
+void CommandsTest::copyAndPasteKeepSingleByteDocumentExact()
 {
     // Every byte value but the line-end bytes, which Paste writes as CR LF.
     QByteArray bytes;
@@ -599,7 +599,7 @@ void TestCommands::copyAndPasteKeepSingleByteDocumentExact()
     QCOMPARE(editor.text().wholeText(), bytes);
 }
 
-void TestCommands::otherClipboardKeysInText1RunTheCommands()
+void CommandsTest::otherClipboardKeysInText1RunTheCommands()
 {
     // Shift+Delete, Ctrl+Insert and Shift+Insert go through the same commands, so a paste
     // gets CR LF line ends and character references, never the component's own "?".
@@ -627,7 +627,7 @@ void TestCommands::otherClipboardKeysInText1RunTheCommands()
     QCOMPARE(focus(), &text);
 }
 
-void TestCommands::fontStepsFromInitialSize_data()
+void CommandsTest::fontStepsFromInitialSize_data()
 {
     QTest::addColumn<QByteArrayList>("steps");
     QTest::addColumn<double>("expected");
@@ -638,7 +638,7 @@ void TestCommands::fontStepsFromInitialSize_data()
     QTest::newRow("Reduce three times") << QByteArrayList{"Rfont", "Rfont", "Rfont"} << 6.75;
 }
 
-void TestCommands::fontStepsFromInitialSize()
+void CommandsTest::fontStepsFromInitialSize()
 {
     QFETCH(QByteArrayList, steps);
     QFETCH(double, expected);
@@ -652,14 +652,14 @@ void TestCommands::fontStepsFromInitialSize()
     QCOMPARE(editor.text().fontSize(), expected);
 }
 
-void TestCommands::fontStepsChangeOnlyTheSize_data()
+void CommandsTest::fontStepsChangeOnlyTheSize_data()
 {
     QTest::addColumn<bool>("focusInText1");
     QTest::newRow("focus in Text1") << true;
     QTest::newRow("focus on a button") << false;
 }
 
-void TestCommands::fontStepsChangeOnlyTheSize()
+void CommandsTest::fontStepsChangeOnlyTheSize()
 {
     QFETCH(bool, focusInText1);
 
@@ -704,7 +704,7 @@ void TestCommands::fontStepsChangeOnlyTheSize()
     QVERIFY(text.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL) > height);
 }
 
-void TestCommands::reduceFontStopsAtSmallestSize()
+void CommandsTest::reduceFontStopsAtSmallestSize()
 {
     FakePlatform platform;
     Editor editor(platform);
@@ -731,7 +731,7 @@ void TestCommands::reduceFontStopsAtSmallestSize()
     QCOMPARE(text.fontSize(), smallest + 6);
 }
 
-void TestCommands::everyCommandIsOneUndoStep_data()
+void CommandsTest::everyCommandIsOneUndoStep_data()
 {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<qint64>("length");
@@ -749,7 +749,7 @@ void TestCommands::everyCommandIsOneUndoStep_data()
     }
 }
 
-void TestCommands::everyCommandIsOneUndoStep()
+void CommandsTest::everyCommandIsOneUndoStep()
 {
     QFETCH(QByteArray, command);
     QFETCH(qint64, length);
@@ -790,5 +790,5 @@ void TestCommands::everyCommandIsOneUndoStep()
     QCOMPARE(text.SendScintilla(QsciScintillaBase::SCI_CANUNDO), 0L);
 }
 
-QTEST_MAIN(TestCommands)
+QTEST_MAIN(CommandsTest)
 #include "tst_commands.moc"

@@ -128,11 +128,11 @@ Outcome outcomeOf(MainWindow &form, const FakePlatform &platform)
 {
     Outcome o;
     o.caption = form.windowTitle();
-    o.text = form.text1()->wholeText();
+    o.text = form.buffer()->wholeText();
     for (const MessageRequest &m : platform.messages)
         o.messages << QStringLiteral("%1 / %2 / %3").arg(m.title, m.text).arg(int(m.icon));
     o.dialogName = form.files()->fileDialog()->fileName();
-    o.textFocused = form.focusWidget() == form.text1();
+    o.textFocused = form.focusWidget() == form.buffer();
     return o;
 }
 
@@ -151,12 +151,12 @@ void colourAll(DocumentBuffer &text)
 
 } // namespace
 
-class TestDesktop : public QObject {
+class DesktopTest : public QObject {
     Q_OBJECT
     std::unique_ptr<FakePlatform> m_fake;
     std::unique_ptr<MainWindow> m_form;
 
-    DocumentBuffer &text() { return *m_form->text1(); }
+    DocumentBuffer &text() { return *m_form->buffer(); }
     QAction *action(const char *name) { return m_form->findChild<QAction *>(QLatin1String(name)); }
 
 private slots:
@@ -194,7 +194,7 @@ private slots:
     void rightClickShowsTheTextMenu();
 };
 
-void TestDesktop::colouringChangesNoByte_data()
+void DesktopTest::colouringChangesNoByte_data()
 {
     QTest::addColumn<bool>("utf8");
     QTest::newRow("UTF-8 page") << true;
@@ -202,7 +202,7 @@ void TestDesktop::colouringChangesNoByte_data()
 }
 
 // Colouring the whole page, typing into it and saving it leave every byte as it was.
-void TestDesktop::colouringChangesNoByte()
+void DesktopTest::colouringChangesNoByte()
 {
     QFETCH(bool, utf8);
     const QByteArray page = samplePage(utf8);
@@ -236,7 +236,7 @@ void TestDesktop::colouringChangesNoByte()
 
 // Each part of the markup has its own colour, the same wherever it stands, and every
 // colour is readable on the one background of the text box.
-void TestDesktop::colouringShowsEachConstruct()
+void DesktopTest::colouringShowsEachConstruct()
 {
     const QByteArray page = samplePage(true);
     QVERIFY(fixtures::setBytes(text(), page));
@@ -275,7 +275,7 @@ void TestDesktop::colouringShowsEachConstruct()
 
 // Enlarge Font and Reduce Font change all of the text at once: every style keeps the one
 // face, size and weight of the text box, with no italics or underlines of its own.
-void TestDesktop::everyStyleKeepsTheOneFontThroughFontSteps()
+void DesktopTest::everyStyleKeepsTheOneFontThroughFontSteps()
 {
     QVERIFY(fixtures::setBytes(text(), samplePage(true)));
     colourAll(text());
@@ -304,7 +304,7 @@ void TestDesktop::everyStyleKeepsTheOneFontThroughFontSteps()
 
 // Above the limit the document has no colouring at all, so opening, typing and jumping
 // cost what they cost without it; the font stays as the font steps left it either way.
-void TestDesktop::colouringIsOffAboveTheLimit()
+void DesktopTest::colouringIsOffAboveTheLimit()
 {
     action("EFont")->trigger();
     const QByteArray tag = "<B>bold</B> ";
@@ -326,7 +326,7 @@ void TestDesktop::colouringIsOffAboveTheLimit()
     }
 }
 
-void TestDesktop::openingAPathIsOpen_data()
+void DesktopTest::openingAPathIsOpen_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<PathKind>("kind");
@@ -347,7 +347,7 @@ void TestDesktop::openingAPathIsOpen_data()
 
 // Opening a path from outside the file dialog (the command line, a drop) does what Open
 // does when its dialog returns that path: a window opened each way ends up the same.
-void TestDesktop::openingAPathIsOpen()
+void DesktopTest::openingAPathIsOpen()
 {
     QFETCH(QString, name);
     QFETCH(PathKind, kind);
@@ -367,7 +367,7 @@ void TestDesktop::openingAPathIsOpen()
 
     const QByteArray before = "<P>unsaved work";
     auto prepare = [&](MainWindow &form) {
-        QVERIFY(fixtures::setBytes(*form.text1(), before));
+        QVERIFY(fixtures::setBytes(*form.buffer(), before));
         form.files()->setCurrentFile(namedInCaption ? path : DocumentFiles::untitled());
         form.findChild<QWidget *>(QStringLiteral("Command3D22"))->setFocus();
     };
@@ -391,7 +391,7 @@ void TestDesktop::openingAPathIsOpen()
     QCOMPARE(outcome.dialogName, path);
 }
 
-void TestDesktop::droppedFileIsOpened_data()
+void DesktopTest::droppedFileIsOpened_data()
 {
     QTest::addColumn<DropTarget>("target");
     QTest::addColumn<QByteArray>("name");
@@ -407,7 +407,7 @@ void TestDesktop::droppedFileIsOpened_data()
 
 // A file manager's drag of one file is taken on the text and on the rest of the window,
 // and the drop opens the file as Open would.
-void TestDesktop::droppedFileIsOpened()
+void DesktopTest::droppedFileIsOpened()
 {
     QFETCH(DropTarget, target);
     QFETCH(QByteArray, name);
@@ -443,7 +443,7 @@ void TestDesktop::droppedFileIsOpened()
     QCOMPARE(m_fake->messages.size(), 0);
 }
 
-void TestDesktop::otherDropsOpenNothing_data()
+void DesktopTest::otherDropsOpenNothing_data()
 {
     QTest::addColumn<QList<QUrl>>("list");
     QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.htm")),
@@ -452,7 +452,7 @@ void TestDesktop::otherDropsOpenNothing_data()
 }
 
 // Only one local file is opened; the window refuses other lists of addresses.
-void TestDesktop::otherDropsOpenNothing()
+void DesktopTest::otherDropsOpenNothing()
 {
     QFETCH(QList<QUrl>, list);
     QVERIFY(fixtures::setBytes(text(), "<P>kept"));
@@ -467,7 +467,7 @@ void TestDesktop::otherDropsOpenNothing()
     QCOMPARE(text().wholeText(), QByteArray("<P>kept"));
 }
 
-void TestDesktop::droppedTextIsInserted_data()
+void DesktopTest::droppedTextIsInserted_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("dropped");
@@ -484,7 +484,7 @@ void TestDesktop::droppedTextIsInserted_data()
 
 // Text dragged from another program goes into the text where it is dropped, as in a text
 // box; the window's file handling leaves it alone.
-void TestDesktop::droppedTextIsInserted()
+void DesktopTest::droppedTextIsInserted()
 {
     QFETCH(QByteArray, document);
     QFETCH(QString, dropped);
@@ -506,7 +506,7 @@ void TestDesktop::droppedTextIsInserted()
     QCOMPARE(m_form->windowTitle(), DocumentFiles::captionPrefix() + DocumentFiles::untitled());
 }
 
-void TestDesktop::textMenuOffersTheEditCommands_data()
+void DesktopTest::textMenuOffersTheEditCommands_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<qint64>("selected");
@@ -526,7 +526,7 @@ void TestDesktop::textMenuOffersTheEditCommands_data()
         << QList<bool>{true, false, true, true, false, true, true};
 }
 
-void TestDesktop::textMenuOffersTheEditCommands()
+void DesktopTest::textMenuOffersTheEditCommands()
 {
     QFETCH(QByteArray, document);
     QFETCH(qint64, selected);
@@ -568,7 +568,7 @@ void TestDesktop::textMenuOffersTheEditCommands()
 
 // Cut, Copy and Paste of the menu are the Edit menu's items themselves: Paste brings CR LF
 // line ends as Edit > Paste does, Cut empties the selection onto the clipboard.
-void TestDesktop::textMenuRunsTheEditMenuCommands()
+void DesktopTest::textMenuRunsTheEditMenuCommands()
 {
     auto choose = [this](const char *name) {
         std::unique_ptr<QMenu> menu(textmenu::create(m_form.get(), text(), *m_fake));
@@ -609,7 +609,7 @@ void TestDesktop::textMenuRunsTheEditMenuCommands()
     QCOMPARE(text().selectedBytes(), QByteArray("<P> "));
 }
 
-void TestDesktop::rightClickShowsTheTextMenu()
+void DesktopTest::rightClickShowsTheTextMenu()
 {
     QVERIFY(fixtures::setBytes(text(), "<P>text"));
     const QPoint at(20, 10);
@@ -622,5 +622,5 @@ void TestDesktop::rightClickShowsTheTextMenu()
     menu->close();
 }
 
-QTEST_MAIN(TestDesktop)
+QTEST_MAIN(DesktopTest)
 #include "tst_desktop.moc"

@@ -19,7 +19,7 @@
 
 using commandline::Action;
 
-class TestCommandLine : public QObject {
+class DesktopCommandLineTest : public QObject {
     Q_OBJECT
     // A runtime folder of the program's own, so the toolkit writes no warning to stderr.
     QTemporaryDir m_runtime;
@@ -114,7 +114,7 @@ QString refusal(const char *reason)
 
 } // namespace
 
-void TestCommandLine::parseGivesRequest_data()
+void DesktopCommandLineTest::parseGivesRequest_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("action");
@@ -180,7 +180,7 @@ void TestCommandLine::parseGivesRequest_data()
                                << refusal("Only one file can be opened at a time.") << none;
 }
 
-void TestCommandLine::parseGivesRequest()
+void DesktopCommandLineTest::parseGivesRequest()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, action);
@@ -196,7 +196,7 @@ void TestCommandLine::parseGivesRequest()
     QCOMPARE(request.toolkitArguments, toolkit);
 }
 
-void TestCommandLine::programAnswersWithoutWindow_data()
+void DesktopCommandLineTest::programAnswersWithoutWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -217,7 +217,7 @@ void TestCommandLine::programAnswersWithoutWindow_data()
 
 // The program answers and ends by itself without any display: had it opened its window, or
 // tried to, it would still be running or have ended with the toolkit's abort.
-void TestCommandLine::programAnswersWithoutWindow()
+void DesktopCommandLineTest::programAnswersWithoutWindow()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
@@ -239,7 +239,7 @@ void TestCommandLine::programAnswersWithoutWindow()
 }
 
 // --help-all adds the toolkit's options, each of which the program hands on to the toolkit.
-void TestCommandLine::helpAllListsTheToolkitOptions()
+void DesktopCommandLineTest::helpAllListsTheToolkitOptions()
 {
     QProcess program;
     startWithoutDisplay(program, {QStringLiteral("--help-all")});
@@ -274,7 +274,7 @@ void TestCommandLine::helpAllListsTheToolkitOptions()
     }
 }
 
-void TestCommandLine::programWithoutOptionKeepsRunning_data()
+void DesktopCommandLineTest::programWithoutOptionKeepsRunning_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no argument") << QStringList();
@@ -335,7 +335,7 @@ bool waitForCaption(const QString &display, const QProcess &program, const QStri
 // With no option the window opens and the program waits for the user, also when the file
 // to open is missing (Open ends silently then). It ignores SIGXFSZ, so a save past the
 // user's file size limit fails with a warning instead of ending the program.
-void TestCommandLine::programWithoutOptionKeepsRunning()
+void DesktopCommandLineTest::programWithoutOptionKeepsRunning()
 {
     QFETCH(QStringList, arguments);
     const QString display = qEnvironmentVariable("TAPESTREL_TEST_DISPLAY");
@@ -358,7 +358,7 @@ void TestCommandLine::programWithoutOptionKeepsRunning()
     }
 }
 
-void TestCommandLine::programOpensTheNamedFile_data()
+void DesktopCommandLineTest::programOpensTheNamedFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("arguments");
@@ -374,7 +374,7 @@ void TestCommandLine::programOpensTheNamedFile_data()
 
 // On a real display: "tapestrel page.htm" started in the file's folder shows the file's full
 // path in the caption, as Open does.
-void TestCommandLine::programOpensTheNamedFile()
+void DesktopCommandLineTest::programOpensTheNamedFile()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, arguments);
@@ -441,7 +441,7 @@ QPair<QByteArray, QByteArray> onlyFile(const QByteArray &folder)
 
 } // namespace
 
-void TestCommandLine::programOpensANameThatIsNoUtf8_data()
+void DesktopCommandLineTest::programOpensANameThatIsNoUtf8_data()
 {
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QByteArray>("folder"); // where the program starts, under a new folder
@@ -455,7 +455,7 @@ void TestCommandLine::programOpensANameThatIsNoUtf8_data()
 // locale: the caption shows the byte as U+FFFD, and the text is the file's. Its bytes are
 // seen from outside: the file is changed on disk, and the editor ended by SIGTERM keeps
 // the text it opened.
-void TestCommandLine::programOpensANameThatIsNoUtf8()
+void DesktopCommandLineTest::programOpensANameThatIsNoUtf8()
 {
     QFETCH(QByteArray, locale);
     QFETCH(QByteArray, folder);
@@ -509,5 +509,5 @@ void TestCommandLine::programOpensANameThatIsNoUtf8()
     QCOMPARE(text, content);
 }
 
-QTEST_MAIN(TestCommandLine)
+QTEST_MAIN(DesktopCommandLineTest)
 #include "tst_desktop_commandline.moc"

@@ -301,7 +301,7 @@ QString focusName()
 
 } // namespace
 
-class TestDialogs : public QObject {
+class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -367,20 +367,20 @@ private:
     std::unique_ptr<DocumentBuffer> m_doc;
 };
 
-void TestDialogs::init()
+void DialogsTest::init()
 {
     m_platform = std::make_unique<FakePlatform>();
     m_doc = std::make_unique<DocumentBuffer>(nullptr);
     setDocument(QByteArray());
 }
 
-void TestDialogs::cleanup()
+void DialogsTest::cleanup()
 {
     m_doc.reset();
     m_platform.reset();
 }
 
-std::unique_ptr<Dialog> TestDialogs::make(Window window)
+std::unique_ptr<Dialog> DialogsTest::make(Window window)
 {
     switch (window) {
     case Window::Hyperlink:
@@ -397,7 +397,7 @@ std::unique_ptr<Dialog> TestDialogs::make(Window window)
 
 // The window shown and active, so that the focus inside it can be seen. A window that does
 // not become active fails the test: focus checks on it would prove nothing.
-std::unique_ptr<Dialog> TestDialogs::open(Window window)
+std::unique_ptr<Dialog> DialogsTest::open(Window window)
 {
     auto dialog = make(window);
     dialog->show();
@@ -406,7 +406,7 @@ std::unique_ptr<Dialog> TestDialogs::open(Window window)
     return dialog;
 }
 
-void TestDialogs::setDocument(const QByteArray &selected)
+void DialogsTest::setDocument(const QByteArray &selected)
 {
     QVERIFY(fixtures::setBytes(*m_doc, before + selected + after));
     if (selected.isEmpty())
@@ -415,7 +415,7 @@ void TestDialogs::setDocument(const QByteArray &selected)
         m_doc->selectRange(before.size(), selected.size());
 }
 
-void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise_data()
+void DialogsTest::windowHasFixedSizeAndNoMinimiseOrMaximise_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QString>("caption");
@@ -426,7 +426,7 @@ void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise_data()
     QTest::newRow("AddressForm") << Window::Address << "Address" << QSize(7305, 3030);
 }
 
-void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise()
+void DialogsTest::windowHasFixedSizeAndNoMinimiseOrMaximise()
 {
     QFETCH(Window, window);
     QFETCH(QString, caption);
@@ -450,14 +450,14 @@ void TestDialogs::windowHasFixedSizeAndNoMinimiseOrMaximise()
     }
 }
 
-void TestDialogs::opensInDesignState_data()
+void DialogsTest::opensInDesignState_data()
 {
     QTest::addColumn<Window>("window");
     for (Window w : {Window::Hyperlink, Window::Graphic, Window::Anchor, Window::Address})
         QTest::newRow(qPrintable(nameOf(w))) << w;
 }
 
-void TestDialogs::opensInDesignState()
+void DialogsTest::opensInDesignState()
 {
     QFETCH(Window, window);
     auto dialog = open(window);
@@ -496,7 +496,7 @@ void TestDialogs::opensInDesignState()
     }
 }
 
-void TestDialogs::captionsFitTheirPlaces_data()
+void DialogsTest::captionsFitTheirPlaces_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -508,7 +508,7 @@ void TestDialogs::captionsFitTheirPlaces_data()
     QTest::newRow("AddressForm") << Window::Address << QStringList();
 }
 
-void TestDialogs::captionsFitTheirPlaces()
+void DialogsTest::captionsFitTheirPlaces()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -557,7 +557,7 @@ void TestDialogs::captionsFitTheirPlaces()
     }
 }
 
-void TestDialogs::centredOnScreenByOuterSize_data()
+void DialogsTest::centredOnScreenByOuterSize_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QSize>("screen");
@@ -569,7 +569,7 @@ void TestDialogs::centredOnScreenByOuterSize_data()
     QTest::newRow("LinkGraph on a tiny screen") << Window::Graphic << QSize(6000, 3000);
 }
 
-void TestDialogs::centredOnScreenByOuterSize()
+void DialogsTest::centredOnScreenByOuterSize()
 {
     QFETCH(Window, window);
     QFETCH(QSize, screen);
@@ -588,7 +588,7 @@ void TestDialogs::centredOnScreenByOuterSize()
         QCOMPARE(outer.topLeft(), centred);
 }
 
-void TestDialogs::firstFocusAndTabOrder_data()
+void DialogsTest::firstFocusAndTabOrder_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -623,7 +623,7 @@ void TestDialogs::firstFocusAndTabOrder_data()
 // The ways a user chooses a mode option.
 enum class Choice { Click, Space, Arrow };
 
-void TestDialogs::anchorModeFocusHoweverChosen_data()
+void DialogsTest::anchorModeFocusHoweverChosen_data()
 {
     QTest::addColumn<Choice>("choice");
     QTest::addColumn<QString>("first");
@@ -651,7 +651,7 @@ void TestDialogs::anchorModeFocusHoweverChosen_data()
                                                      << "Source";
 }
 
-void TestDialogs::anchorModeFocusHoweverChosen()
+void DialogsTest::anchorModeFocusHoweverChosen()
 {
     QFETCH(Choice, choice);
     QFETCH(QString, first);
@@ -683,7 +683,7 @@ void TestDialogs::anchorModeFocusHoweverChosen()
     QCOMPARE(focusName(), focus);
 }
 
-void TestDialogs::firstFocusAndTabOrder()
+void DialogsTest::firstFocusAndTabOrder()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -713,7 +713,7 @@ void TestDialogs::firstFocusAndTabOrder()
     QCOMPARE(backward, reversed);
 }
 
-void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox_data()
+void DialogsTest::openingSelectsNothingSoTypingAddsToTheBox_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -729,7 +729,7 @@ void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox_data()
 
 // The first box keeps what it was given: the caret stands at its end and the first key
 // adds to the text instead of replacing it.
-void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox()
+void DialogsTest::openingSelectsNothingSoTypingAddsToTheBox()
 {
     QFETCH(Window, window);
     QFETCH(QByteArray, selected);
@@ -745,7 +745,7 @@ void TestDialogs::openingSelectsNothingSoTypingAddsToTheBox()
     QCOMPARE(box->text(), given + QLatin1Char('x'));
 }
 
-void TestDialogs::enterAndEscNeitherConfirmNorClose_data()
+void DialogsTest::enterAndEscNeitherConfirmNorClose_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -761,7 +761,7 @@ void TestDialogs::enterAndEscNeitherConfirmNorClose_data()
                                  << QStringList{"AddressText", "Command1", "Command2"};
 }
 
-void TestDialogs::enterAndEscNeitherConfirmNorClose()
+void DialogsTest::enterAndEscNeitherConfirmNorClose()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -794,7 +794,7 @@ void TestDialogs::enterAndEscNeitherConfirmNorClose()
     QCOMPARE(m_doc->selectionLength(), qint64(8));
 }
 
-void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh_data()
+void DialogsTest::cancelAndCloseLeaveDocumentAndReopenFresh_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("steps");
@@ -814,7 +814,7 @@ void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh_data()
     QTest::newRow("AddressForm close") << Window::Address << address << "";
 }
 
-void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh()
+void DialogsTest::cancelAndCloseLeaveDocumentAndReopenFresh()
 {
     QFETCH(Window, window);
     QFETCH(QStringList, steps);
@@ -850,7 +850,7 @@ void TestDialogs::cancelAndCloseLeaveDocumentAndReopenFresh()
         QCOMPARE(static_cast<GraphicDialog *>(again.get())->alignment(), QString());
 }
 
-void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
+void DialogsTest::singleLineBoxKeepsLongMultiLineSelection()
 {
     // Longer than a line edit holds by default, with every kind of line end.
     QByteArray selected;
@@ -864,7 +864,7 @@ void TestDialogs::singleLineBoxKeepsLongMultiLineSelection()
     QCOMPARE(m_doc->wholeText(), before + fragment + after);
 }
 
-void TestDialogs::singleByteDocumentGetsReferencesForOtherCharacters()
+void DialogsTest::singleByteDocumentGetsReferencesForOtherCharacters()
 {
     // A byte that is no UTF-8 puts the document in the single-byte mode: its own bytes go
     // back unchanged, characters beyond it as numeric references.
@@ -881,7 +881,7 @@ void TestDialogs::singleByteDocumentGetsReferencesForOtherCharacters()
 }
 
 // Fragments: rows give the selected text, the user's steps and the fragment written.
-void TestDialogs::writesFragment()
+void DialogsTest::writesFragment()
 {
     QFETCH(Window, window);
     QFETCH(QByteArray, selected);
@@ -902,7 +902,7 @@ void TestDialogs::writesFragment()
 }
 
 // Checks: the first failing test shows its message; the window stays as it was.
-void TestDialogs::refusesMissingInput()
+void DialogsTest::refusesMissingInput()
 {
     QFETCH(Window, window);
     QFETCH(QByteArray, selected);
@@ -931,7 +931,7 @@ void TestDialogs::refusesMissingInput()
     QCOMPARE(m_doc->selectionLength(), qint64(selected.size()));
 }
 
-void TestDialogs::hyperlinkFragments_data()
+void DialogsTest::hyperlinkFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -966,7 +966,7 @@ void TestDialogs::hyperlinkFragments_data()
                       "e</A>");
 }
 
-void TestDialogs::hyperlinkChecks_data()
+void DialogsTest::hyperlinkChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -984,7 +984,7 @@ void TestDialogs::hyperlinkChecks_data()
         << w << QByteArray("word") << QStringList{"httpsite="} << msgWebSite << "LtextOK";
 }
 
-void TestDialogs::graphicFragments_data()
+void DialogsTest::graphicFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1043,7 +1043,7 @@ void TestDialogs::graphicFragments_data()
         << QByteArray("<IMG SRC=\"new.png\" ALT=\"new\">");
 }
 
-void TestDialogs::graphicChecks_data()
+void DialogsTest::graphicChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1072,7 +1072,7 @@ void TestDialogs::graphicChecks_data()
         << "LgraphOK";
 }
 
-void TestDialogs::graphicLinkChoice_data()
+void DialogsTest::graphicLinkChoice_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("external");
@@ -1097,7 +1097,7 @@ void TestDialogs::graphicLinkChoice_data()
         << "b/";
 }
 
-void TestDialogs::graphicLinkChoice()
+void DialogsTest::graphicLinkChoice()
 {
     QFETCH(QStringList, steps);
     QFETCH(bool, external);
@@ -1121,7 +1121,7 @@ void TestDialogs::graphicLinkChoice()
     QVERIFY(button(dialog.get(), "Check3D2")->isEnabled());
 }
 
-void TestDialogs::anchorFragments_data()
+void DialogsTest::anchorFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1167,7 +1167,7 @@ void TestDialogs::anchorFragments_data()
         << QByteArray("<A HREF=\"a\"b\"> </A>");
 }
 
-void TestDialogs::anchorChecks_data()
+void DialogsTest::anchorChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1188,7 +1188,7 @@ void TestDialogs::anchorChecks_data()
         << w << QByteArray() << QStringList{"Option3D2", "Target="} << msgAnchor << "Command1";
 }
 
-void TestDialogs::anchorHelpTexts()
+void DialogsTest::anchorHelpTexts()
 {
     QCOMPARE(helpH0().size(), 442);
     QCOMPARE(helpH1().size(), 571);
@@ -1198,7 +1198,7 @@ void TestDialogs::anchorHelpTexts()
     QCOMPARE(AnchorDialog::namedAnchorHelp(), helpH2());
 }
 
-void TestDialogs::anchorModes_data()
+void DialogsTest::anchorModes_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("sourceHeading");
@@ -1231,7 +1231,7 @@ void TestDialogs::anchorModes_data()
         << true << true << "x" << helpH1() << "Source";
 }
 
-void TestDialogs::anchorModes()
+void DialogsTest::anchorModes()
 {
     QFETCH(QStringList, steps);
     QFETCH(QString, sourceHeading);
@@ -1262,7 +1262,7 @@ void TestDialogs::anchorModes()
     QVERIFY(!(link && named));
 }
 
-void TestDialogs::addressFragments_data()
+void DialogsTest::addressFragments_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1284,7 +1284,7 @@ void TestDialogs::addressFragments_data()
         << QByteArray("<ADDRESS>A. Writer\r\nme@example.org</ADDRESS>");
 }
 
-void TestDialogs::addressChecks_data()
+void DialogsTest::addressChecks_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QByteArray>("selected");
@@ -1297,13 +1297,13 @@ void TestDialogs::addressChecks_data()
                                        << QStringList{"AddressText="} << msgAddress << "Command1";
 }
 
-void TestDialogs::linkWrittenThroughMainWindow()
+void DialogsTest::linkWrittenThroughMainWindow()
 {
     MainWindow main(*m_platform);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    QVERIFY(fixtures::setBytes(*main.text1(), "see the index here"));
-    main.text1()->selectRange(8, 5);
+    QVERIFY(fixtures::setBytes(*main.buffer(), "see the index here"));
+    main.buffer()->selectRange(8, 5);
     const bool opened = testutil::withModal(
         [&] {
             QTest::mouseClick(main.findChild<QAbstractButton *>(QStringLiteral("Command3D16")),
@@ -1319,11 +1319,11 @@ void TestDialogs::linkWrittenThroughMainWindow()
         });
     QVERIFY(opened);
     const QByteArray fragment = "<A HREF=\"index.htm\">index</A>";
-    QCOMPARE(main.text1()->wholeText(), "see the " + fragment + " here");
-    QCOMPARE(main.text1()->selectionStart(), qint64(8 + fragment.size()));
-    QCOMPARE(main.text1()->selectionLength(), qint64(0));
+    QCOMPARE(main.buffer()->wholeText(), "see the " + fragment + " here");
+    QCOMPARE(main.buffer()->selectionStart(), qint64(8 + fragment.size()));
+    QCOMPARE(main.buffer()->selectionLength(), qint64(0));
     QVERIFY(m_platform->messages.isEmpty());
 }
 
-QTEST_MAIN(TestDialogs)
+QTEST_MAIN(DialogsTest)
 #include "tst_dialogs.moc"

@@ -34,12 +34,17 @@
 namespace {
 
 QStringList nameChanges;
+// The objects told to show, with their names then: a reader speaks a notification as it shows.
+QStringList shown;
 
 void record(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::NameChanged && event->object())
         nameChanges << event->object()->objectName() + QLatin1Char('=') +
                            event->accessibleInterface()->text(QAccessible::Name);
+    if (event->type() == QAccessible::ObjectShow && event->object())
+        shown << event->object()->objectName() + QLatin1Char('=') +
+                     event->accessibleInterface()->text(QAccessible::Name);
 }
 
 // Asks for the interface of every event's object, as the bus bridge does.
@@ -573,8 +578,9 @@ void DialogsAccessibleTest::findTellsEachOutcomeAndMatch_data()
         << QStringList{"Replaced 2 matches.", "Replaced 2 matches."};
 }
 
-// The status line is a status bar a reader hears at each press, even when it says what it
-// said before; a match is told by its line and its text, and what shows stays as it was.
+// The status line is a notification shown anew at each press, which a reader speaks, even
+// when it says what it said before; a match is told by its line and its text, and what
+// shows stays as it was. Empty, as the window opens, it offers a reader nothing to show.
 void DialogsAccessibleTest::findTellsEachOutcomeAndMatch()
 {
     QFETCH(QByteArray, document);
@@ -594,13 +600,18 @@ void DialogsAccessibleTest::findTellsEachOutcomeAndMatch()
     window->findChild<QLineEdit *>(QStringLiteral("FindText"))->setText(text);
     window->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(text);
     auto *status = window->findChild<QLabel *>(QStringLiteral("FindStatus"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StatusBar);
+    QAccessibleInterface *statusLine = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(statusLine->role(), QAccessible::Notification);
+    QVERIFY(statusLine->state().invisible);
     auto *press = window->findChild<QPushButton *>(replaceAll ? QStringLiteral("ReplaceAll")
                                                               : QStringLiteral("FindNext"));
     QStringList heard;
     for (qsizetype i = 0; i < told.size(); ++i) {
         nameChanges.clear();
+        shown.clear();
         QTest::mouseClick(press, Qt::LeftButton);
+        QCOMPARE(shown, QStringList{QStringLiteral("FindStatus=") + told[i]});
+        QVERIFY(!statusLine->state().invisible);
         const QStringList fromStatus =
             nameChanges.filter(QRegularExpression(QStringLiteral("^FindStatus=")));
         // Told once, last (after "Replacing..." when Replace All begins).
@@ -628,15 +639,18 @@ void DialogsAccessibleTest::goToLineTellsItsRangeEachTry()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *message = dialog.findChild<QLabel *>(QStringLiteral("GoToLineMessage"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(message)->role(), QAccessible::StatusBar);
+    QCOMPARE(QAccessible::queryAccessibleInterface(message)->role(), QAccessible::Notification);
     for (const char *typed : {"9", "9", "x"}) {
         nameChanges.clear();
+        shown.clear();
         dialog.findChild<QLineEdit *>(QStringLiteral("GoToLineNumber"))
             ->setText(QLatin1String(typed));
         dialog.accept();
         QCOMPARE(nameChanges.filter(QRegularExpression(QStringLiteral("^GoToLineMessage="))),
                  QStringList{QStringLiteral("GoToLineMessage=Type a line number from 1 to 3.")});
         QCOMPARE(message->text(), QStringLiteral("Type a line number from 1 to 3."));
+        QCOMPARE(shown,
+                 QStringList{QStringLiteral("GoToLineMessage=Type a line number from 1 to 3.")});
     }
 }
 

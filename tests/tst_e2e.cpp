@@ -3,6 +3,7 @@
 // caption and driven by keyboard with xdotool, as a user would.
 #include "buffer/documentbuffer.h"
 #include "fixtures.h"
+#include "platform/qtplatform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -206,7 +207,9 @@ void EndToEndTest::middleClickPastesInTheBufferEncoding()
     // The X11 primary selection, pasted with the middle button into a single-byte document.
     QClipboard *clipboard = QApplication::clipboard();
     QVERIFY(clipboard->supportsSelection());
+    QtPlatform platform;
     DocumentBuffer buffer(nullptr);
+    buffer.setPlatform(&platform);
     buffer.resize(300, 200);
     buffer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&buffer));

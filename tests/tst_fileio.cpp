@@ -148,6 +148,9 @@ private slots:
     void fileTheUserMayNotWriteKeepsItsBytes_data();
     void fileTheUserMayNotWriteKeepsItsBytes();
     void readsLargeFileWhereNoThreadCanStart();
+    void syncTakesAFileSystemThatCannotSync_data();
+    void syncTakesAFileSystemThatCannotSync();
+    void privateFileIsTheUsersAloneWhateverTheUmask();
 
     void savingKeepsOwnerGroupAndMode();
     void hardLinkedFileIsWrittenInPlaceForEveryName();
@@ -209,21 +212,35 @@ void FileIoTest::readsWholeRegularFilesOnly_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("read");
     QTest::addColumn<QByteArray>("bytes");
+    // Why the file could not be read, once both ways of reading have tried: the kind and the
+    // system's error number, 0 where the editor refused by itself.
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("systemError");
     const int ok = int(fileio::ReadStatus::Ok);
     const int cannotOpen = int(fileio::ReadStatus::CannotOpen);
     const int cannotRead = int(fileio::ReadStatus::CannotRead);
+    const int readFailed = int(fileio::ReadStatus::ReadFailed);
 
-    QTest::newRow("every kind of byte") << Source::EveryKindOfByte << ok << true << everyKindOfByte;
-    QTest::newRow("empty file") << Source::EmptyFile << ok << true << QByteArray();
-    QTest::newRow("through a symbolic link") << Source::Link << ok << true << everyKindOfByte;
-    QTest::newRow("missing") << Source::Missing << cannotOpen << false << QByteArray();
-    QTest::newRow("empty name") << Source::EmptyName << cannotOpen << false << QByteArray();
-    QTest::newRow("name with a NUL") << Source::NulName << cannotOpen << false << QByteArray();
-    QTest::newRow("directory") << Source::Directory << cannotOpen << false << QByteArray();
-    QTest::newRow("FIFO without a writer") << Source::Fifo << cannotRead << false << QByteArray();
-    QTest::newRow("endless device") << Source::EndlessDevice << cannotRead << false << QByteArray();
-    // Regular, says size 0, and fails with EIO on the first read.
-    QTest::newRow("read error") << Source::ReadError << ok << false << QByteArray();
+    QTest::newRow("every kind of byte")
+        << Source::EveryKindOfByte << ok << true << everyKindOfByte << ok << 0;
+    QTest::newRow("empty file") << Source::EmptyFile << ok << true << QByteArray() << ok << 0;
+    QTest::newRow("through a symbolic link")
+        << Source::Link << ok << true << everyKindOfByte << ok << 0;
+    QTest::newRow("missing") << Source::Missing << cannotOpen << false << QByteArray() << cannotOpen
+                             << ENOENT;
+    QTest::newRow("empty name") << Source::EmptyName << cannotOpen << false << QByteArray()
+                                << cannotOpen << 0;
+    QTest::newRow("name with a NUL")
+        << Source::NulName << cannotOpen << false << QByteArray() << cannotOpen << 0;
+    QTest::newRow("directory") << Source::Directory << cannotOpen << false << QByteArray()
+                               << cannotOpen << EISDIR;
+    QTest::newRow("FIFO without a writer")
+        << Source::Fifo << cannotRead << false << QByteArray() << cannotRead << 0;
+    QTest::newRow("endless device")
+        << Source::EndlessDevice << cannotRead << false << QByteArray() << cannotRead << 0;
+    // Regular, says size 0, and fails with EIO on the first read, on either thread.
+    QTest::newRow("read error") << Source::ReadError << ok << false << QByteArray() << readFailed
+                                << EIO;
 }
 
 void FileIoTest::readsWholeRegularFilesOnly()
@@ -232,6 +249,8 @@ void FileIoTest::readsWholeRegularFilesOnly()
     QFETCH(int, status);
     QFETCH(bool, read);
     QFETCH(QByteArray, bytes);
+    QFETCH(int, failure);
+    QFETCH(int, systemError);
 
     QString name = path(QStringLiteral("file.htm"));
     switch (source) {
@@ -279,6 +298,9 @@ void FileIoTest::readsWholeRegularFilesOnly()
         QCOMPARE(content.has_value(), read);
         if (read)
             QCOMPARE(*content, bytes);
+        QCOMPARE(int(again.error().kind), failure);
+        QCOMPARE(again.error().systemError, systemError);
+        QCOMPARE(int(again.status()), failure);
     }
 }
 
@@ -527,6 +549,66 @@ void FileIoTest::readsLargeFileWhereNoThreadCanStart()
     const std::optional<QByteArray> read = readThrough(file, true);
     QVERIFY(read);
     QVERIFY(*read == bytes);
+}
+
+// What cannot be synced at all (EINVAL: a pipe, /dev/null) counts as synced, for the save and
+// the texts kept on the way out alike; a descriptor that is no file's fails.
+enum class SyncTarget { DevNull, Pipe, ClosedDescriptor, RegularFile };
+
+void FileIoTest::syncTakesAFileSystemThatCannotSync_data()
+{
+    QTest::addColumn<SyncTarget>("target");
+    QTest::addColumn<bool>("synced");
+    QTest::newRow("/dev/null") << SyncTarget::DevNull << true;
+    QTest::newRow("pipe") << SyncTarget::Pipe << true;
+    QTest::newRow("closed descriptor") << SyncTarget::ClosedDescriptor << false;
+    QTest::newRow("regular file") << SyncTarget::RegularFile << true;
+}
+
+void FileIoTest::syncTakesAFileSystemThatCannotSync()
+{
+    QFETCH(SyncTarget, target);
+    QFETCH(bool, synced);
+    int fds[2] = {-1, -1};
+    auto closeAll = qScopeGuard([&] {
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    });
+    switch (target) {
+    case SyncTarget::DevNull:
+        fds[0] = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        break;
+    case SyncTarget::Pipe:
+        QCOMPARE(::pipe2(fds, O_CLOEXEC), 0);
+        break;
+    case SyncTarget::ClosedDescriptor:
+        fds[0] = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        QCOMPARE(::close(fds[0]), 0);
+        QCOMPARE(fileio::syncFile(fds[0]), synced);
+        fds[0] = -1;
+        return;
+    case SyncTarget::RegularFile:
+        fds[0] = ::open(QFile::encodeName(path(QStringLiteral("synced"))).constData(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        break;
+    }
+    QVERIFY(fds[0] >= 0);
+    QCOMPARE(fileio::syncFile(fds[0]), synced);
+}
+
+// The copy handed to other programs is readable by nobody else, even where the umask would
+// let everybody read a new file.
+void FileIoTest::privateFileIsTheUsersAloneWhateverTheUmask()
+{
+    const mode_t mask = ::umask(0);
+    auto restore = qScopeGuard([mask] { ::umask(mask); });
+    const QString name = path(QStringLiteral("copy.htm"));
+    QVERIFY(fileio::writePrivateFile(name, "<P>"));
+    QCOMPARE(readFile(name), QByteArray("<P>"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(name).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
 }
 
 // A web page owned by the web server's user and readable only by its group stays so

@@ -53,7 +53,7 @@ void compareOutcome(const html::Fragment &actual)
 
 } // namespace
 
-class TestHtml : public QObject {
+class HtmlTest : public QObject {
     Q_OBJECT
 private slots:
     void hyperlinkWrapsTextInLinkOrNamesMissingInput_data();
@@ -70,7 +70,7 @@ private slots:
     void descriptiveListOpensWritesAndClosesEntries();
 };
 
-void TestHtml::hyperlinkWrapsTextInLinkOrNamesMissingInput_data()
+void HtmlTest::hyperlinkWrapsTextInLinkOrNamesMissingInput_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("target");
@@ -98,14 +98,14 @@ void TestHtml::hyperlinkWrapsTextInLinkOrNamesMissingInput_data()
                                << "" << QByteArray() << msgWebSite;
 }
 
-void TestHtml::hyperlinkWrapsTextInLinkOrNamesMissingInput()
+void HtmlTest::hyperlinkWrapsTextInLinkOrNamesMissingInput()
 {
     QFETCH(QString, text);
     QFETCH(QString, target);
     compareOutcome(html::hyperlink(text, target));
 }
 
-void TestHtml::graphicBuildsImageAndItsLinkOrNamesMissingInput_data()
+void HtmlTest::graphicBuildsImageAndItsLinkOrNamesMissingInput_data()
 {
     QTest::addColumn<QString>("image");
     QTest::addColumn<QString>("alt");
@@ -170,7 +170,7 @@ void TestHtml::graphicBuildsImageAndItsLinkOrNamesMissingInput_data()
         << "" << QByteArray() << msgWebSite;
 }
 
-void TestHtml::graphicBuildsImageAndItsLinkOrNamesMissingInput()
+void HtmlTest::graphicBuildsImageAndItsLinkOrNamesMissingInput()
 {
     html::GraphicInputs in;
     QFETCH(QString, image);
@@ -188,7 +188,7 @@ void TestHtml::graphicBuildsImageAndItsLinkOrNamesMissingInput()
     compareOutcome(html::graphic(in));
 }
 
-void TestHtml::anchorBuildsLinkOrNamedPointOrNamesMissingInput_data()
+void HtmlTest::anchorBuildsLinkOrNamedPointOrNamesMissingInput_data()
 {
     QTest::addColumn<AnchorMode>("mode");
     QTest::addColumn<bool>("graphic");
@@ -227,7 +227,7 @@ void TestHtml::anchorBuildsLinkOrNamedPointOrNamesMissingInput_data()
                                         << "" << QByteArray() << msgAnchor;
 }
 
-void TestHtml::anchorBuildsLinkOrNamedPointOrNamesMissingInput()
+void HtmlTest::anchorBuildsLinkOrNamedPointOrNamesMissingInput()
 {
     html::AnchorInputs in;
     QFETCH(AnchorMode, mode);
@@ -241,7 +241,7 @@ void TestHtml::anchorBuildsLinkOrNamedPointOrNamesMissingInput()
     compareOutcome(html::anchor(in));
 }
 
-void TestHtml::addressWrapsTextInAddressBlock_data()
+void HtmlTest::addressWrapsTextInAddressBlock_data()
 {
     QTest::addColumn<QString>("text");
     addOutcomeColumns();
@@ -256,13 +256,13 @@ void TestHtml::addressWrapsTextInAddressBlock_data()
     QTest::newRow("empty") << "" << QByteArray() << msgAddress;
 }
 
-void TestHtml::addressWrapsTextInAddressBlock()
+void HtmlTest::addressWrapsTextInAddressBlock()
 {
     QFETCH(QString, text);
     compareOutcome(html::address(text));
 }
 
-void TestHtml::itemListOpensWritesAndClosesItems_data()
+void HtmlTest::itemListOpensWritesAndClosesItems_data()
 {
     QTest::addColumn<ItemList>("list");
     QTest::addColumn<ListStep>("step");
@@ -299,7 +299,7 @@ void TestHtml::itemListOpensWritesAndClosesItems_data()
     }
 }
 
-void TestHtml::itemListOpensWritesAndClosesItems()
+void HtmlTest::itemListOpensWritesAndClosesItems()
 {
     QFETCH(ItemList, list);
     QFETCH(ListStep, step);
@@ -307,7 +307,7 @@ void TestHtml::itemListOpensWritesAndClosesItems()
     compareOutcome(html::listItem(list, step, entry));
 }
 
-void TestHtml::descriptiveListOpensWritesAndClosesEntries_data()
+void HtmlTest::descriptiveListOpensWritesAndClosesEntries_data()
 {
     QTest::addColumn<ListStep>("step");
     QTest::addColumn<QString>("topic");
@@ -336,7 +336,7 @@ void TestHtml::descriptiveListOpensWritesAndClosesEntries_data()
                                             << "" << QByteArray() << msgListText;
 }
 
-void TestHtml::descriptiveListOpensWritesAndClosesEntries()
+void HtmlTest::descriptiveListOpensWritesAndClosesEntries()
 {
     QFETCH(ListStep, step);
     QFETCH(QString, topic);
@@ -344,5 +344,5 @@ void TestHtml::descriptiveListOpensWritesAndClosesEntries()
     compareOutcome(html::descriptiveEntry(step, topic, text));
 }
 
-QTEST_APPLESS_MAIN(TestHtml)
+QTEST_APPLESS_MAIN(HtmlTest)
 #include "tst_html.moc"

@@ -446,7 +446,6 @@ void HtmlCheckTest::aChangedTextPutsTheListOutOfDate()
     }
     const QByteArray now = m_text->wholeText();
     QVERIFY(now != page);
-    QVERIFY(window->isOutOfDate());
     QTRY_COMPARE(status(window), outOfDate);
     // The list of the text as it was stays, but marks nothing in the text as it is, and a
     // finding of it leads nowhere.
@@ -467,7 +466,6 @@ void HtmlCheckTest::aChangedTextPutsTheListOutOfDate()
     // Check Again: a list of the text as it is, whose findings lead to their places.
     button(window, "CheckAgain")->click();
     QVERIFY(finished.wait(60000));
-    QVERIFY(!window->isOutOfDate());
     QCOMPARE(status(window), QStringLiteral("%1 findings.").arg(list->topLevelItemCount()));
     QVERIFY(!textmarks::marks(*m_text).isEmpty());
     const QList<QTreeWidgetItem *> closing =

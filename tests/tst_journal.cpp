@@ -7,6 +7,7 @@
 #include "document/documentfiles.h"
 #include "document/documentjournal.h"
 #include "document/recoveryoffer.h"
+#include "fileio/fileio.h"
 #include "fileio/journal.h"
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
@@ -39,6 +40,12 @@ enum class Start { NewDocument, OpenedUtf8, OpenedSingleByte, UntitledWithText }
 
 // What is done to a whole journal file before it is rebuilt.
 enum class Harm { CutInLastRecord, CutAfterHeader, FlippedByteInEarlierRecord, FileChanged };
+
+// Where Save As writes the text of an opened file.
+enum class SavedTo { ItsOwnFile, AnotherFile };
+
+// Why no recovery folder takes the journal.
+enum class NoRoom { FullDisk, ReadOnlyHome };
 
 // What an earlier run left in the state folder when the editor starts.
 enum class Left {
@@ -110,10 +117,15 @@ private slots:
     void harmedJournalIsNeverTakenWhole();
     void growsNoLargerThanTheText();
     void goesWhenTheTextIsTheFileAgain();
+    void saveOverItsFileBeginsTheJournalAfresh_data();
+    void saveOverItsFileBeginsTheJournalAfresh();
     void replacedDocumentKeepsItsJournalWhileUndoCanReachIt();
     void secondEditorDoesNotTakeALiveJournal();
+    void secondEditorOpeningTheFileLeavesTheFirstsJournal();
     void unusablePlacesAreSkipped_data();
     void unusablePlacesAreSkipped();
+    void diskThatTakesNoJournalIsToldOnce_data();
+    void diskThatTakesNoJournalIsToldOnce();
     void startOffersWhatAnEarlierRunLeft_data();
     void startOffersWhatAnEarlierRunLeft();
     void openOffersTheNewerJournalOfTheFile_data();
@@ -308,6 +320,54 @@ void JournalTest::goesWhenTheTextIsTheFileAgain()
     QCOMPARE(journals(), QStringList());
 }
 
+void JournalTest::saveOverItsFileBeginsTheJournalAfresh_data()
+{
+    QTest::addColumn<SavedTo>("savedTo");
+    QTest::newRow("saved over its own file") << SavedTo::ItsOwnFile;
+    QTest::newRow("saved as another file") << SavedTo::AnotherFile;
+}
+
+// Save As over the document's own file changes the file the journal's edits apply to: the
+// edits typed after the save must still rebuild the text, and those before it are in the
+// file. Saved elsewhere, the journal goes on as it was.
+void JournalTest::saveOverItsFileBeginsTheJournalAfresh()
+{
+    QFETCH(SavedTo, savedTo);
+    fixtures::ScriptedEditor &e = editor();
+    const QString page = path(QStringLiteral("page.htm"));
+    const QString other = path(QStringLiteral("other.htm"));
+    QVERIFY(writeFile(page, mixedBytes));
+    e.open(page);
+    e.edit("<P>");
+    m_journal->flush();
+    const QString before = m_journal->shownJournal();
+    QVERIFY(!before.isEmpty());
+    const QString target = savedTo == SavedTo::ItsOwnFile ? page : other;
+    e.platform.fileChoices.enqueue(target);
+    e.run(QStringLiteral("SaveAsReplacing"));
+    QCOMPARE(e.platform.messages.size(), 0);
+    QVERIFY(readFile(target) == mixedBytes + "<P>" + fileio::savedTail());
+    m_journal->flush();
+    if (savedTo == SavedTo::ItsOwnFile) {
+        // What the journal held is on the disk now.
+        QCOMPARE(journals(), QStringList());
+    } else {
+        QCOMPARE(journals(), QStringList{before});
+    }
+
+    e.edit("<B>");
+    m_journal->flush();
+    QCOMPARE(journals().size(), 1);
+    const fileio::journal::Rebuilt rebuilt = fileio::journal::rebuild(journals().first());
+    QCOMPARE(rebuilt.outcome, Outcome::Whole);
+    QCOMPARE(rebuilt.header.path, QFile::encodeName(page));
+    QVERIFY(rebuilt.text == mixedBytes + "<P><B>");
+    QVERIFY(rebuilt.text == e.text().wholeText());
+    // Small: edits on the saved file, not a copy of the text.
+    QVERIFY2(QFileInfo(journals().first()).size() < 400,
+             qPrintable(QString::number(QFileInfo(journals().first()).size())));
+}
+
 void JournalTest::replacedDocumentKeepsItsJournalWhileUndoCanReachIt()
 {
     fixtures::ScriptedEditor &e = editor();
@@ -351,6 +411,46 @@ void JournalTest::secondEditorDoesNotTakeALiveJournal()
     QVERIFY(!fileio::journal::ownerIsAlive(header));
 }
 
+// Two editors on one file: the second one's Open asks nothing about the first one's
+// journal while that editor runs and shows the file as it is on the disk; each journals its
+// own edits in a file of its own, and the first one's journal stays exactly as that editor
+// writes it.
+void JournalTest::secondEditorOpeningTheFileLeavesTheFirstsJournal()
+{
+    const QString page = path(QStringLiteral("page.htm"));
+    QVERIFY(writeFile(page, validUtf8));
+    fixtures::ScriptedEditor first;
+    DocumentJournal firstJournal(&first.text(), first.window.files());
+    first.open(page);
+    first.edit("<H1>");
+    firstJournal.flush();
+    const QString firstsFile = firstJournal.shownJournal();
+    const QByteArray firstsBytes = readFile(firstsFile);
+    QVERIFY(!firstsBytes.isEmpty());
+
+    fixtures::ScriptedEditor &second = editor();
+    RecoveryOffer offer(&second.window, &second.text(), second.window.files(), m_journal.get(),
+                        second.platform);
+    second.window.files()->setBeforeRead(
+        [&offer](const QString &p) { return offer.offerBeforeOpening(p); });
+    second.open(page);
+    QCOMPARE(second.platform.messages.size(), 0);
+    QCOMPARE(second.caption(), DocumentFiles::captionFor(page));
+    QVERIFY(second.text().wholeText() == validUtf8);
+    second.edit("<P>");
+    m_journal->flush();
+    QVERIFY(m_journal->shownJournal() != firstsFile);
+    QVERIFY(readFile(firstsFile) == firstsBytes);
+    QCOMPARE(fileio::journal::rebuild(m_journal->shownJournal()).text, second.text().wholeText());
+    QCOMPARE(second.text().wholeText(), validUtf8 + "<P>");
+
+    first.edit("more");
+    firstJournal.flush();
+    QCOMPARE(firstJournal.shownJournal(), firstsFile);
+    QCOMPARE(fileio::journal::rebuild(firstsFile).text, first.text().wholeText());
+    QCOMPARE(first.text().wholeText(), validUtf8 + "<H1>more");
+}
+
 void JournalTest::unusablePlacesAreSkipped_data()
 {
     QTest::addColumn<bool>("cacheUsable");
@@ -378,6 +478,87 @@ void JournalTest::unusablePlacesAreSkipped()
     }
     QCOMPARE(QFileInfo(journal).absolutePath(), path(QStringLiteral("cache/tapestrel/recovery")));
     QVERIFY(fileio::journal::rebuild(journal).text == "typed on");
+}
+
+void JournalTest::diskThatTakesNoJournalIsToldOnce_data()
+{
+    QTest::addColumn<NoRoom>("noRoom");
+    QTest::newRow("full disk") << NoRoom::FullDisk;
+    QTest::newRow("read-only home") << NoRoom::ReadOnlyHome;
+}
+
+// The state and cache folders on a small file system of their own, filled or read-only:
+// the editing goes on with every byte typed, the user is told once, and Save As still
+// writes the document. The case runs again in a child with its own mount namespace.
+void JournalTest::diskThatTakesNoJournalIsToldOnce()
+{
+    QFETCH(NoRoom, noRoom);
+    const QString home = qEnvironmentVariable("TAPESTREL_TEST_HOME");
+    if (!home.isEmpty()) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home + QStringLiteral("/state")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
+        fixtures::ScriptedEditor &e = editor();
+        RecoveryOffer offer(&e.window, &e.text(), e.window.files(), m_journal.get(), e.platform);
+        // Far more than the disk holds, in edits large and small.
+        QByteArray typed;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray piece = QByteArray(i % 2 ? 8192 : 3, char('a' + i % 26)) + "\r\n";
+            e.edit(piece);
+            typed += piece;
+            m_journal->flush();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(e.text().wholeText() == typed);
+        QCOMPARE(e.platform.messages.size(), 1);
+        QCOMPARE(e.platform.messages.first().icon, MessageIcon::Exclamation);
+        QCOMPARE(e.platform.messages.first().text,
+                 QStringLiteral("The recovery journal cannot be written in %1 (the disk may be "
+                                "full or read-only). Editing goes on, but until the document is "
+                                "saved a crash would lose the unsaved changes.")
+                     .arg(home + QStringLiteral("/state/tapestrel/recovery")));
+        // No journal is left that stops short of the text.
+        for (const QString &j : journals())
+            QVERIFY(fileio::journal::rebuild(j).text == typed);
+        const QString saved = qEnvironmentVariable("TAPESTREL_TEST_SAVE");
+        e.platform.fileChoices.enqueue(saved);
+        e.run(QStringLiteral("SaveAsReplacing"));
+        QCOMPARE(e.platform.messages.size(), 1);
+        QVERIFY(readFile(saved) == typed + fileio::savedTail());
+        return;
+    }
+    const QString mount = path(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(mount));
+    int canMount = -1;
+    fixtures::runProgram(QStringLiteral("unshare"),
+                         {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$0\""), mount},
+                         &canMount);
+    if (canMount != 0)
+        QSKIP("needs a mount namespace of its own (unshare -m, as root)");
+    // Full: the folders are there and usable, only the disk has no room left. Read-only:
+    // nothing can be made in the home at all.
+    const QString prepare =
+        noRoom == NoRoom::FullDisk
+            ? QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$0\" && mkdir -m 700 -p "
+                             "\"$0/state/tapestrel/recovery\" \"$0/cache/tapestrel/recovery\" && "
+                             "{ head -c 1048576 /dev/zero > \"$0/fill\"; exec \"$@\"; }")
+            : QStringLiteral("mount -t tmpfs -o size=64k,ro tmpfs \"$0\" && exec \"$@\"");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAPESTREL_TEST_HOME"), mount);
+    env.insert(QStringLiteral("TAPESTREL_TEST_SAVE"), path(QStringLiteral("saved.htm")));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), prepare, mount,
+                 QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':') +
+                     QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("Totals: 3 passed, 0 failed")), qPrintable(output));
 }
 
 void JournalTest::startOffersWhatAnEarlierRunLeft_data()

@@ -160,7 +160,7 @@ private slots:
     {
         m_platform->fileChoices.enqueue(m_path);
         m_window->files()->open();
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QCOMPARE(text->length(), qint64(m_bytes.size()));
         QVERIFY(text->wholeText() == m_bytes);
         QCOMPARE(m_window->windowTitle(), prefix + m_path);
@@ -180,7 +180,7 @@ private slots:
     {
         m_platform->fileChoices.enqueue(m_path);
         m_window->files()->open();
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         const qint64 middle = text->length() / 2;
 
         // Nothing to undo right after the load: the file is not one edit.
@@ -224,7 +224,7 @@ private slots:
         QFETCH(qint64, limitOver);
         QFETCH(qint64, growth);
         QFETCH(int, status);
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, "kept <B>text</B>"));
         text->selectRange(5, 3);
         const QString caption = m_window->windowTitle();
@@ -262,7 +262,7 @@ private slots:
     {
         m_platform->fileChoices.enqueue(m_path);
         m_window->files()->open();
-        QVERIFY(!m_window->text1()->isColoured());
+        QVERIFY(!m_window->buffer()->isColoured());
         const QString small = m_dir.filePath(QStringLiteral("small.htm"));
         QVERIFY(writeFile(small, "<B>small</B> &amp; <!-- note -->\r\n"));
         const QString other = m_dir.filePath(QStringLiteral("other.htm"));
@@ -270,10 +270,10 @@ private slots:
         // From a large document to a small one, then from one small one to another.
         m_platform->fileChoices.enqueue(other);
         m_window->files()->open();
-        QVERIFY(m_window->text1()->isColoured());
+        QVERIFY(m_window->buffer()->isColoured());
         m_platform->fileChoices.enqueue(small);
         m_window->files()->open();
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(text->isColoured());
         text->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
         const long tagStyle = text->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 1UL);
@@ -296,9 +296,9 @@ private slots:
         QCoreApplication::processEvents();
 
         QCOMPARE(m_window->windowTitle(), prefix + dropped);
-        QCOMPARE(m_window->text1()->wholeText(), QByteArray("<I>dropped</I>\r\n"));
+        QCOMPARE(m_window->buffer()->wholeText(), QByteArray("<I>dropped</I>\r\n"));
         QVERIFY(m_platform->messages.isEmpty());
-        QCOMPARE(QApplication::focusWidget(), m_window->text1());
+        QCOMPARE(QApplication::focusWidget(), m_window->buffer());
     }
 
     // Where the system allows no further thread (the user's process limit reached), a
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
         m_window->files()->openPath(m_path);
         QCOMPARE(m_window->windowTitle(), prefix + m_path);
-        QVERIFY(m_window->text1()->wholeText() == m_bytes);
+        QVERIFY(m_window->buffer()->wholeText() == m_bytes);
         QVERIFY(m_platform->messages.isEmpty());
     }
 
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(linecolouring::hasLongLine(page));
         const QString path = m_dir.filePath(QStringLiteral("line.htm"));
         QVERIFY(writeFile(path, page));
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
 
         // The colours of an ordinary page with the same piece, coloured by the lexer.
         QVERIFY(fixtures::setBytes(*text, pagePiece + "\r\n"));
@@ -398,7 +398,7 @@ private slots:
         QByteArray page = longLinePage();
         while (words && page.size() <= HtmlColouring::sizeLimit + 100)
             page += pagePiece;
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, page));
         QCOMPARE(text->isColoured(), !words);
         stylesOf(*text, 0, 1);
@@ -457,7 +457,7 @@ private slots:
         QVERIFY(writeFile(path, page));
         m_platform->fileChoices.enqueue(path);
         m_window->files()->open();
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         text->SendScintilla(QsciScintillaBase::SCI_UNDO);
         QVERIFY(text->wholeText() == page);
 
@@ -505,7 +505,7 @@ private slots:
             line += pagePiece;
         const QByteArray tail = "\r\nlast line";
         const QByteArray page = line + tail;
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, page));
         QCOMPARE(text->isColoured(), !words);
         text->setFocus();
@@ -547,7 +547,7 @@ private slots:
     // The caret's place is still reported to whoever asks for it, in a long line too.
     void caretPlaceIsReportedToAListener()
     {
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, "ab\r\n" + longLinePage()));
         QSignalSpy moved(text, &QsciScintilla::cursorPositionChanged);
         text->setSelectionStart(4 + 1000);
@@ -583,7 +583,7 @@ private slots:
             page += pagePiece;
         page.truncate(lineLength);
         page += "\r\nend";
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, page));
         auto busyShown = [] {
             const QCursor *cursor = QGuiApplication::overrideCursor();
@@ -619,7 +619,7 @@ private slots:
         QVERIFY(writeFile(path, page));
         m_platform->fileChoices.enqueue(path);
         m_window->files()->open();
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(text->wholeText() == page);
         QVERIFY(!text->isColoured());
         QVERIFY(!text->isUtf8());
@@ -736,7 +736,7 @@ private slots:
         }
         const QString path = m_dir.filePath(QStringLiteral("long-lines.htm"));
         QVERIFY(writeFile(path, page));
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, "kept <B>text</B>"));
         text->selectRange(5, 3);
         const QString caption = m_window->windowTitle();
@@ -785,7 +785,7 @@ private slots:
         QVERIFY(writeFile(path, page));
         m_platform->fileChoices.enqueue(path);
         m_window->files()->open();
-        DocumentBuffer *text = m_window->text1();
+        DocumentBuffer *text = m_window->buffer();
         QVERIFY(m_platform->messages.isEmpty());
         QCOMPARE(text->length(), qint64(page.size()));
         QVERIFY(text->wholeText() == page);

@@ -146,7 +146,7 @@ const QString listTextMessage = QStringLiteral("Please enter text for the Descri
 
 } // namespace
 
-class TestLists : public QObject {
+class ListsTest : public QObject {
     Q_OBJECT
 private slots:
     void itemListButtonWritesItsFragment_data();
@@ -182,7 +182,7 @@ private slots:
     void mainWindowOpensEachList();
 };
 
-void TestLists::itemListButtonWritesItsFragment_data()
+void ListsTest::itemListButtonWritesItsFragment_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("button");
@@ -223,7 +223,7 @@ void TestLists::itemListButtonWritesItsFragment_data()
     }
 }
 
-void TestLists::itemListButtonWritesItsFragment()
+void ListsTest::itemListButtonWritesItsFragment()
 {
     QFETCH(List, kind);
     QFETCH(QString, button);
@@ -248,7 +248,7 @@ void TestLists::itemListButtonWritesItsFragment()
     }
 }
 
-void TestLists::descriptiveButtonWritesItsFragment_data()
+void ListsTest::descriptiveButtonWritesItsFragment_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("topic");
@@ -302,7 +302,7 @@ void TestLists::descriptiveButtonWritesItsFragment_data()
                                       << "" << QByteArray() << false << QString() << QString();
 }
 
-void TestLists::descriptiveButtonWritesItsFragment()
+void ListsTest::descriptiveButtonWritesItsFragment()
 {
     QFETCH(QString, button);
     QFETCH(QString, topic);
@@ -330,7 +330,7 @@ void TestLists::descriptiveButtonWritesItsFragment()
     }
 }
 
-void TestLists::numberedWorkedExample_data()
+void ListsTest::numberedWorkedExample_data()
 {
     QTest::addColumn<QString>("lastEntry");
     QTest::addColumn<QByteArray>("document");
@@ -342,7 +342,7 @@ void TestLists::numberedWorkedExample_data()
                                          crlf + "<LI> c" + crlf + "</OL>" + after;
 }
 
-void TestLists::numberedWorkedExample()
+void ListsTest::numberedWorkedExample()
 {
     QFETCH(QString, lastEntry);
     QFETCH(QByteArray, document);
@@ -374,7 +374,7 @@ void TestLists::numberedWorkedExample()
     f.showed(QString());
 }
 
-void TestLists::bulletedWorkedExample()
+void ListsTest::bulletedWorkedExample()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -390,7 +390,7 @@ void TestLists::bulletedWorkedExample()
     f.showed(QString());
 }
 
-void TestLists::descriptiveWorkedExample()
+void ListsTest::descriptiveWorkedExample()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -412,7 +412,7 @@ void TestLists::descriptiveWorkedExample()
     f.showed(QString());
 }
 
-void TestLists::descriptiveAsksForTopicFirstThenListText()
+void ListsTest::descriptiveAsksForTopicFirstThenListText()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -431,7 +431,7 @@ void TestLists::descriptiveAsksForTopicFirstThenListText()
     QCOMPARE(focus(), f.control(QStringLiteral("Text1")));
 }
 
-void TestLists::numberedItemOverTwoLinesKeepsItsInnerLineEnd()
+void ListsTest::numberedItemOverTwoLinesKeepsItsInnerLineEnd()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -449,7 +449,7 @@ void TestLists::numberedItemOverTwoLinesKeepsItsInnerLineEnd()
     f.wrote("<LI> one" + crlf + "two" + crlf + "<LI> x" + crlf + "y" + crlf + "</OL>");
 }
 
-void TestLists::numberedItemKeepsNoBreakSpace()
+void ListsTest::numberedItemKeepsNoBreakSpace()
 {
     Fixture f;
     f.load(before + after, before.size());
@@ -461,7 +461,7 @@ void TestLists::numberedItemKeepsNoBreakSpace()
             crlf);
 }
 
-void TestLists::selectedPhraseBecomesFirstItem_data()
+void ListsTest::selectedPhraseBecomesFirstItem_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("first");
@@ -470,7 +470,7 @@ void TestLists::selectedPhraseBecomesFirstItem_data()
     QTest::newRow("Bulleted") << List::Bulleted << "Command1" << QByteArray("UL");
 }
 
-void TestLists::selectedPhraseBecomesFirstItem()
+void ListsTest::selectedPhraseBecomesFirstItem()
 {
     QFETCH(List, kind);
     QFETCH(QString, first);
@@ -499,7 +499,7 @@ void TestLists::selectedPhraseBecomesFirstItem()
     QCOMPARE(f.text().selectionLength(), qint64(5));
 }
 
-void TestLists::numberedSelectionOverTwoLinesIsOneItem()
+void ListsTest::numberedSelectionOverTwoLinesIsOneItem()
 {
     Fixture f;
     f.load("<P>one\r\ntwo<P>", 3, 8);
@@ -510,7 +510,7 @@ void TestLists::numberedSelectionOverTwoLinesIsOneItem()
              "<P>" + crlf + "<OL>" + crlf + "<LI> one" + crlf + "two" + crlf + "<P>");
 }
 
-void TestLists::numberedEntryKeepsTheLineEndsItWasGiven_data()
+void ListsTest::numberedEntryKeepsTheLineEndsItWasGiven_data()
 {
     QTest::addColumn<QByteArray>("selected");
     QTest::addColumn<QString>("typed"); // at the end of the box; "\n" presses Enter
@@ -528,7 +528,7 @@ void TestLists::numberedEntryKeepsTheLineEndsItWasGiven_data()
 
 // The selection goes into the list as it stands, whatever its line ends; what the user
 // types is added with CR LF for Enter.
-void TestLists::numberedEntryKeepsTheLineEndsItWasGiven()
+void ListsTest::numberedEntryKeepsTheLineEndsItWasGiven()
 {
     QFETCH(QByteArray, selected);
     QFETCH(QString, typed);
@@ -552,7 +552,7 @@ void TestLists::numberedEntryKeepsTheLineEndsItWasGiven()
              before + "<LI> " + item + crlf + "<LI> p" + crlf + "q" + crlf + after);
 }
 
-void TestLists::descriptiveIgnoresButReplacesSelection()
+void ListsTest::descriptiveIgnoresButReplacesSelection()
 {
     Fixture f;
     f.load("say hello world", 4, 5);
@@ -568,7 +568,7 @@ void TestLists::descriptiveIgnoresButReplacesSelection()
              "say " + crlf + "<DL>" + crlf + "<DT> a" + crlf + "<DD> b" + crlf + " world");
 }
 
-void TestLists::enterAndEscapeNeitherWriteNorClose_data()
+void ListsTest::enterAndEscapeNeitherWriteNorClose_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("box");
@@ -584,7 +584,7 @@ void TestLists::enterAndEscapeNeitherWriteNorClose_data()
                                            << "a";
 }
 
-void TestLists::enterAndEscapeNeitherWriteNorClose()
+void ListsTest::enterAndEscapeNeitherWriteNorClose()
 {
     QFETCH(List, kind);
     QFETCH(QString, box);
@@ -604,7 +604,7 @@ void TestLists::enterAndEscapeNeitherWriteNorClose()
     QCOMPARE(f.entry(box), afterKeys);
 }
 
-void TestLists::tabVisitsControlsInOrder_data()
+void ListsTest::tabVisitsControlsInOrder_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QStringList>("order");
@@ -618,7 +618,7 @@ void TestLists::tabVisitsControlsInOrder_data()
                                                 "Command2", "Command3", "Command4"};
 }
 
-void TestLists::tabVisitsControlsInOrder()
+void ListsTest::tabVisitsControlsInOrder()
 {
     QFETCH(List, kind);
     QFETCH(QStringList, order);
@@ -636,7 +636,7 @@ void TestLists::tabVisitsControlsInOrder()
     QCOMPARE(f.entry(QStringLiteral("Text1")), QString());
 }
 
-void TestLists::windowShowsItsDesign_data()
+void ListsTest::windowShowsItsDesign_data()
 {
     QTest::addColumn<List>("kind");
     QTest::addColumn<QString>("caption");
@@ -696,7 +696,7 @@ void TestLists::windowShowsItsDesign_data()
                                         "Label3",   descriptiveHelp};
 }
 
-void TestLists::windowShowsItsDesign()
+void ListsTest::windowShowsItsDesign()
 {
     QFETCH(List, kind);
     QFETCH(QString, caption);
@@ -745,7 +745,7 @@ void TestLists::windowShowsItsDesign()
     windowcheck::showsEverything(f.window());
 }
 
-void TestLists::mainWindowOpensEachList_data()
+void ListsTest::mainWindowOpensEachList_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("window");
@@ -771,7 +771,7 @@ void TestLists::mainWindowOpensEachList_data()
                                  << "Command3" << QByteArray("<DT> a\r\n<DD> a\r\n</DL>\r\n");
 }
 
-void TestLists::mainWindowOpensEachList()
+void ListsTest::mainWindowOpensEachList()
 {
     QFETCH(QString, command);
     QFETCH(QString, window);
@@ -782,8 +782,8 @@ void TestLists::mainWindowOpensEachList()
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(fixtures::setBytes(*form.text1(), "xy"));
-    form.text1()->setSelectionStart(1);
+    QVERIFY(fixtures::setBytes(*form.buffer(), "xy"));
+    form.buffer()->setSelectionStart(1);
 
     bool closed = false;
     const bool opened = testutil::withModal(
@@ -807,8 +807,8 @@ void TestLists::mainWindowOpensEachList()
         });
     QVERIFY(opened);
     QVERIFY(closed);
-    QCOMPARE(form.text1()->wholeText(), "x" + fragment + "y");
+    QCOMPARE(form.buffer()->wholeText(), "x" + fragment + "y");
 }
 
-QTEST_MAIN(TestLists)
+QTEST_MAIN(ListsTest)
 #include "tst_lists.moc"

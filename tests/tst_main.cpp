@@ -3,7 +3,7 @@
 // pointer, tab order, the menu tree, and every menu item and button reaching its command.
 #include "buffer/documentbuffer.h"
 #include "buffer/keytable.h"
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 #include "document/editorsettings.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
@@ -102,7 +102,7 @@ void collectMenu(const QList<QAction *> &actions, const QString &prefix, QString
 
 } // namespace
 
-class MainFormTest : public QObject {
+class MainTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -145,7 +145,7 @@ private:
     MainWindow *m_form = nullptr;
 };
 
-void MainFormTest::init()
+void MainTest::init()
 {
     // 800 x 600 pixels: the panel buttons have gaps between them.
     m_editor = std::make_unique<fixtures::ScriptedEditor>(QSize(12000, 9000));
@@ -153,7 +153,7 @@ void MainFormTest::init()
     m_form = &m_editor->window;
 }
 
-void MainFormTest::cleanup()
+void MainTest::cleanup()
 {
     // The walk of the table turns the aids on and off; the next window starts with none.
     QFile::remove(editorsettings::path());
@@ -162,7 +162,7 @@ void MainFormTest::cleanup()
     m_editor.reset();
 }
 
-void MainFormTest::startsUntitledEmptyWithFocusInText1()
+void MainTest::startsUntitledEmptyWithFocusInText1()
 {
     // The caption is final before the window is first shown.
     QCOMPARE(m_form->windowTitle(), untitledCaption);
@@ -185,30 +185,30 @@ void MainFormTest::startsUntitledEmptyWithFocusInText1()
         QCOMPARE(caption, untitledCaption);
 
     QCOMPARE(m_form->objectName(), QStringLiteral("MainForm"));
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
-    QCOMPARE(m_form->text1()->objectName(), QStringLiteral("Text1"));
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray());
-    QCOMPARE(m_form->label1()->text(), QString());
-    QVERIFY(m_form->label1()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
+    QCOMPARE(m_form->buffer()->objectName(), QStringLiteral("Text1"));
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray());
+    QCOMPARE(m_form->hintLabel()->text(), QString());
+    QVERIFY(m_form->hintLabel()->isVisible());
 }
 
-void MainFormTest::fontsColoursAndIcon()
+void MainTest::fontsColoursAndIcon()
 {
     // Text1: "MS Sans Serif" or the installed face put in its place, 9.75 points, bold.
     char face[256] = {};
-    m_form->text1()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
-                                   static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
-                                   face);
+    m_form->buffer()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                                    static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
+                                    face);
     const QString family = QString::fromUtf8(face);
     QCOMPARE(family, QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family());
     QVERIFY2(!QFontDatabase::isFixedPitch(family), qPrintable(family));
-    QCOMPARE(m_form->text1()->fontSize(), 9.75);
-    QVERIFY(m_form->text1()->SendScintilla(
+    QCOMPARE(m_form->buffer()->fontSize(), 9.75);
+    QVERIFY(m_form->buffer()->SendScintilla(
         QsciScintillaBase::SCI_STYLEGETBOLD,
         static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)));
 
     // Label1: the same face, 8.25 points, not bold.
-    const QFont hint = m_form->label1()->font();
+    const QFont hint = m_form->hintLabel()->font();
     QCOMPARE(QFontInfo(hint).family(), family);
     QCOMPARE(hint.pointSizeF(), 8.25);
     QVERIFY(!hint.bold());
@@ -227,7 +227,7 @@ void MainFormTest::fontsColoursAndIcon()
     QVERIFY(m_form->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
-void MainFormTest::picturesNameTheirCommands_data()
+void MainTest::picturesNameTheirCommands_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("command");
@@ -279,7 +279,7 @@ void MainFormTest::picturesNameTheirCommands_data()
                                  << "Help" << panel;
 }
 
-void MainFormTest::picturesNameTheirCommands()
+void MainTest::picturesNameTheirCommands()
 {
     QFETCH(QString, button);
     QFETCH(QString, command);
@@ -303,7 +303,7 @@ void MainFormTest::picturesNameTheirCommands()
              qPrintable(b->accessibleName()));
 }
 
-void MainFormTest::statusHints_data()
+void MainTest::statusHints_data()
 {
     QTest::addColumn<QString>("target");
     // Where in the target, in its own pixels; (-1, -1) for its centre.
@@ -328,7 +328,7 @@ void MainFormTest::statusHints_data()
     QTest::newRow("file button leaves the hint") << "Command3D22" << centre << "previous";
 }
 
-void MainFormTest::statusHints()
+void MainTest::statusHints()
 {
     QFETCH(QString, target);
     QFETCH(QPoint, at);
@@ -336,7 +336,7 @@ void MainFormTest::statusHints()
 
     showAndActivate();
     QWidget *w = target == QLatin1String("surface") ? m_form->centralWidget()
-                 : target == QLatin1String("Text1") ? m_form->text1()->viewport()
+                 : target == QLatin1String("Text1") ? m_form->buffer()->viewport()
                                                     : control(target);
     QVERIFY(w);
     if (at == QPoint(-1, -1))
@@ -346,11 +346,11 @@ void MainFormTest::statusHints()
 
     // Start from a spot with no hint of its own, then let the hint show something else.
     QTest::mouseMove(m_form->centralWidget(), QPoint(2, 2));
-    m_form->label1()->setText(QStringLiteral("previous"));
+    m_form->hintLabel()->setText(QStringLiteral("previous"));
     QTest::mouseMove(w, at);
-    QTRY_COMPARE(m_form->label1()->text(), hint);
+    QTRY_COMPARE(m_form->hintLabel()->text(), hint);
     // The whole hint shows in the narrow label, never cut at its right edge.
-    QLabel *label = m_form->label1();
+    QLabel *label = m_form->hintLabel();
     QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
              qPrintable(QStringLiteral("%1 px for %2 px at %3 pt")
                             .arg(label->fontMetrics().horizontalAdvance(label->text()))
@@ -358,29 +358,29 @@ void MainFormTest::statusHints()
                             .arg(label->font().pointSizeF())));
 }
 
-void MainFormTest::pointerOverText1TakesTheFocusWithoutAClick()
+void MainTest::pointerOverText1TakesTheFocusWithoutAClick()
 {
     showAndActivate();
     QWidget *button = control(QStringLiteral("Command3D16"));
     QTest::mouseMove(button);
-    QCOMPARE(m_form->label1()->text(), QStringLiteral("HyperText"));
+    QCOMPARE(m_form->hintLabel()->text(), QStringLiteral("HyperText"));
     button->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), button);
 
-    QTest::mouseMove(m_form->text1()->viewport(), m_form->text1()->viewport()->rect().center());
-    QTRY_COMPARE(QApplication::focusWidget(), m_form->text1());
-    QCOMPARE(m_form->label1()->text(), QString());
+    QTest::mouseMove(m_form->buffer()->viewport(), m_form->buffer()->viewport()->rect().center());
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->buffer());
+    QCOMPARE(m_form->hintLabel()->text(), QString());
     // No click happened: nothing was selected or moved.
-    QCOMPARE(m_form->text1()->selectionStart(), 0);
+    QCOMPARE(m_form->buffer()->selectionStart(), 0);
 
     // Over the scroll bars of the text box as well.
     button->setFocus(Qt::TabFocusReason);
-    QScrollBar *bar = m_form->text1()->verticalScrollBar();
+    QScrollBar *bar = m_form->buffer()->verticalScrollBar();
     QTest::mouseMove(bar, QPoint(5, 5));
-    QTRY_COMPARE(QApplication::focusWidget(), m_form->text1());
+    QTRY_COMPARE(QApplication::focusWidget(), m_form->buffer());
 }
 
-void MainFormTest::tabOrder()
+void MainTest::tabOrder()
 {
     const QStringList expected{
         "Text1",       "Command3D1",  "Command3D2",  "Command3D3",  "Command3D4",  "Command3D5",
@@ -391,12 +391,12 @@ void MainFormTest::tabOrder()
 
     showAndActivate();
     QStringList chain;
-    QWidget *w = m_form->text1();
+    QWidget *w = m_form->buffer();
     do {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_form) && w->isEnabled())
             chain << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != m_form->text1());
+    } while (w != m_form->buffer());
     QCOMPARE(chain, expected);
 
     // The Tab key walks the buttons in that order, and comes round to Text1 after the last.
@@ -406,22 +406,22 @@ void MainFormTest::tabOrder()
         QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(i));
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
 
     // Tab leaves Text1 for the first button, Shift+Tab for the last; Ctrl+Tab types a tab.
-    QTest::keyClick(m_form->text1(), Qt::Key_Tab);
+    QTest::keyClick(m_form->buffer(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
-    QTest::keyClick(m_form->text1(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
+    QTest::keyClick(m_form->buffer(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.last());
-    m_form->text1()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(m_form->text1(), Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray("\t"));
-    QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    m_form->buffer()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_form->buffer(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray("\t"));
+    QCOMPARE(QApplication::focusWidget(), m_form->buffer());
 }
 
-void MainFormTest::menuTree()
+void MainTest::menuTree()
 {
     QStringList expected;
     for (const auto &item : expectedMenus)
@@ -447,7 +447,7 @@ void MainFormTest::menuTree()
     QVERIFY(m_form->menuBar()->isVisibleTo(m_form));
 }
 
-void MainFormTest::submenuItemsAreToldAsSubmenus_data()
+void MainTest::submenuItemsAreToldAsSubmenus_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
@@ -469,7 +469,7 @@ void MainFormTest::submenuItemsAreToldAsSubmenus_data()
 // A reader walks the menus from the menu bar: an item that opens a submenu expands, is
 // expanded while the submenu shows, has a popup and holds the submenu; a command's item
 // has none; the menus of the menu bar hold theirs as Qt tells them.
-void MainFormTest::submenuItemsAreToldAsSubmenus()
+void MainTest::submenuItemsAreToldAsSubmenus()
 {
     QFETCH(QString, path);
     QFETCH(QString, name);
@@ -519,7 +519,7 @@ void MainFormTest::submenuItemsAreToldAsSubmenus()
     action->menu()->hide();
 }
 
-void MainFormTest::dialogCommandsOpenTheirWindowModally_data()
+void MainTest::dialogCommandsOpenTheirWindowModally_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("window");
@@ -549,7 +549,7 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally_data()
     }
 }
 
-void MainFormTest::dialogCommandsOpenTheirWindowModally()
+void MainTest::dialogCommandsOpenTheirWindowModally()
 {
     QFETCH(QString, trigger);
     QFETCH(QString, window);
@@ -557,8 +557,8 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally()
     QFETCH(QString, close);
 
     showAndActivate();
-    QVERIFY(fixtures::setBytes(*m_form->text1(), "one two three"));
-    m_form->text1()->selectRange(4, 3);
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "one two three"));
+    m_form->buffer()->selectRange(4, 3);
     QString seenName, seenCaption;
     bool modal = false, ownedByMain = false, checked = false, closedByButton = false;
     bool closedBeforeReturn = false;
@@ -601,13 +601,13 @@ void MainFormTest::dialogCommandsOpenTheirWindowModally()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(m_form->findChild<QDialog *>(window), nullptr);
     QVERIFY(m_form->findChildren<Dialog *>().isEmpty());
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray("one two three"));
-    QCOMPARE(m_form->text1()->selectionStart(), qint64(4));
-    QCOMPARE(m_form->text1()->selectionLength(), qint64(3));
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray("one two three"));
+    QCOMPARE(m_form->buffer()->selectionStart(), qint64(4));
+    QCOMPARE(m_form->buffer()->selectionLength(), qint64(3));
     QVERIFY(m_platform->messages.isEmpty());
 }
 
-void MainFormTest::editingCommandsChangeTheBuffer_data()
+void MainTest::editingCommandsChangeTheBuffer_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QByteArray>("selected"); // the selection in "one two three"
@@ -680,7 +680,7 @@ void MainFormTest::editingCommandsChangeTheBuffer_data()
                            << "Command3D1";
 }
 
-void MainFormTest::editingCommandsChangeTheBuffer()
+void MainTest::editingCommandsChangeTheBuffer()
 {
     QFETCH(QString, trigger);
     QFETCH(QByteArray, selected);
@@ -690,7 +690,7 @@ void MainFormTest::editingCommandsChangeTheBuffer()
     QFETCH(QString, focusAfter);
 
     showAndActivate();
-    DocumentBuffer *text = m_form->text1();
+    DocumentBuffer *text = m_form->buffer();
     QVERIFY(fixtures::setBytes(*text, "one two three"));
     if (selected.isEmpty())
         text->setSelectionStart(8);
@@ -718,7 +718,7 @@ void MainFormTest::editingCommandsChangeTheBuffer()
     QVERIFY(m_platform->fileDialogs.isEmpty());
 }
 
-void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs_data()
+void MainTest::clipboardShortcutsWorkWhereverTheFocusIs_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -735,7 +735,7 @@ void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs_data()
     }
 }
 
-void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs()
+void MainTest::clipboardShortcutsWorkWhereverTheFocusIs()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
@@ -743,7 +743,7 @@ void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs()
     QFETCH(QString, clipboardAfter);
 
     showAndActivate();
-    DocumentBuffer *text = m_form->text1();
+    DocumentBuffer *text = m_form->buffer();
     QVERIFY(fixtures::setBytes(*text, "one two three"));
     text->selectRange(4, 3);
     m_platform->clipboard = QStringLiteral("clip\nboard");
@@ -758,7 +758,7 @@ void MainFormTest::clipboardShortcutsWorkWhereverTheFocusIs()
     QCOMPARE(QApplication::focusWidget(), text);
 }
 
-void MainFormTest::fileCommandsReachTheirDialogsAndQuestions_data()
+void MainTest::fileCommandsReachTheirDialogsAndQuestions_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<int>("fileDialog"); // -1: none
@@ -781,7 +781,7 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions_data()
     QTest::newRow("Command3D24") << "Command3D24" << -1 << "" << kept << 1;
 }
 
-void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
+void MainTest::fileCommandsReachTheirDialogsAndQuestions()
 {
     QFETCH(QString, trigger);
     QFETCH(int, fileDialog);
@@ -790,7 +790,7 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
     QFETCH(int, printJobs);
 
     showAndActivate();
-    QVERIFY(fixtures::setBytes(*m_form->text1(), "kept text"));
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "kept text"));
     m_platform->answers.enqueue(MessageAnswer::No);
 
     this->trigger(trigger);
@@ -819,33 +819,33 @@ void MainFormTest::fileCommandsReachTheirDialogsAndQuestions()
     QCOMPARE(m_platform->printed.size(), printJobs);
     if (printJobs)
         QVERIFY(m_platform->printed.first().startsWith(QStringLiteral("kept text")));
-    QCOMPARE(m_form->text1()->wholeText(), textAfter);
+    QCOMPARE(m_form->buffer()->wholeText(), textAfter);
     QCOMPARE(m_form->windowTitle(), untitledCaption);
     QVERIFY(m_form->isVisible());
 }
 
-void MainFormTest::helpButtonDoesNothing()
+void MainTest::helpButtonDoesNothing()
 {
     showAndActivate();
-    QVERIFY(fixtures::setBytes(*m_form->text1(), "one two"));
-    m_form->text1()->selectRange(4, 3);
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "one two"));
+    m_form->buffer()->selectRange(4, 3);
     QWidget *help = control(QStringLiteral("Command3D19"));
     QTest::mouseMove(help);
-    QCOMPARE(m_form->label1()->text(), QStringLiteral("Help"));
+    QCOMPARE(m_form->hintLabel()->text(), QStringLiteral("Help"));
 
     bool opened =
         testutil::withModal([&] { QTest::mouseClick(help, Qt::LeftButton); }, [](QWidget *) {});
     QVERIFY(!opened);
-    QCOMPARE(m_form->text1()->wholeText(), QByteArray("one two"));
-    QCOMPARE(m_form->text1()->selectedBytes(), QByteArray("two"));
-    QCOMPARE(m_form->label1()->text(), QStringLiteral("Help"));
+    QCOMPARE(m_form->buffer()->wholeText(), QByteArray("one two"));
+    QCOMPARE(m_form->buffer()->selectedBytes(), QByteArray("two"));
+    QCOMPARE(m_form->hintLabel()->text(), QStringLiteral("Help"));
     QCOMPARE(m_form->windowTitle(), untitledCaption);
     QVERIFY(m_platform->messages.isEmpty());
     QVERIFY(m_platform->fileDialogs.isEmpty());
     QVERIFY(m_platform->printed.isEmpty());
 }
 
-void MainFormTest::everyWayToACommandTriggersItsOneAction_data()
+void MainTest::everyWayToACommandTriggersItsOneAction_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<Way>("way");
@@ -867,15 +867,15 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction_data()
 // The menu item, the button, the context menu entry and the shortcut of a command all
 // trigger the one QAction the window made for it, and nothing else; the focus goes where
 // its row says.
-void MainFormTest::everyWayToACommandTriggersItsOneAction()
+void MainTest::everyWayToACommandTriggersItsOneAction()
 {
     QFETCH(int, row);
     QFETCH(Way, way);
     const Command &command = commandTable()[row];
 
     showAndActivate();
-    QVERIFY(fixtures::setBytes(*m_form->text1(), "one two three"));
-    m_form->text1()->selectRange(4, 3);
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "one two three"));
+    m_form->buffer()->selectRange(4, 3);
     m_platform->clipboard = QStringLiteral("clip");
     m_platform->answers.enqueue(MessageAnswer::No);
     QWidget *before = control(QStringLiteral("Command3D19"));
@@ -924,7 +924,7 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
         break;
     }
     case Way::ContextMenu: {
-        std::shared_ptr<QMenu> menu(textmenu::create(m_form, *m_form->text1(), *m_platform));
+        std::shared_ptr<QMenu> menu(textmenu::create(m_form, *m_form->buffer(), *m_platform));
         QAction *entry =
             menu->findChild<QAction *>(QStringLiteral("Text1") + QLatin1String(command.name));
         QVERIFY(entry);
@@ -937,7 +937,7 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
     case Way::Shortcut: {
         const QKeySequence keys(QString::fromLatin1(command.shortcut));
         QCOMPARE(expected->shortcut(), keys);
-        DocumentBuffer *text = m_form->text1();
+        DocumentBuffer *text = m_form->buffer();
         text->setFocus(Qt::OtherFocusReason);
         before = text;
         run = [text, keys] { QTest::keyClick(text, keys[0].key(), keys[0].keyboardModifiers()); };
@@ -950,13 +950,13 @@ void MainFormTest::everyWayToACommandTriggersItsOneAction()
     for (size_t i = 0; i < actions.size(); ++i)
         QVERIFY2(spies[i]->count() == (actions[i] == expected ? 1 : 0),
                  qPrintable(actions[i]->objectName()));
-    if (command.focus == FocusAfter::Text1)
-        QCOMPARE(QApplication::focusWidget(), m_form->text1());
+    if (command.focus == FocusAfter::TextBox)
+        QCOMPARE(QApplication::focusWidget(), m_form->buffer());
     else if (command.focus == FocusAfter::Unchanged)
         QCOMPARE(QApplication::focusWidget(), before);
 }
 
-void MainFormTest::commandNamesShortcutsAndButtonPlacesAreUnique()
+void MainTest::commandNamesShortcutsAndButtonPlacesAreUnique()
 {
     std::set<QString> names, buttons, shortcuts;
     std::set<int> tabs, stack;
@@ -1014,5 +1014,5 @@ void MainFormTest::commandNamesShortcutsAndButtonPlacesAreUnique()
     QCOMPARE(*stack.rbegin(), panelCount - 1);
 }
 
-QTEST_MAIN(MainFormTest)
+QTEST_MAIN(MainTest)
 #include "tst_main.moc"

@@ -82,7 +82,7 @@ QStringList allControlNames()
 
 } // namespace
 
-class LayoutTest : public QObject {
+class MainLayoutTest : public QObject {
     Q_OBJECT
 private slots:
     void controlsForScreen_data();
@@ -96,7 +96,7 @@ private slots:
     void resizingTheWindowMovesNothing();
 };
 
-void LayoutTest::controlsForScreen_data()
+void MainLayoutTest::controlsForScreen_data()
 {
     QTest::addColumn<double>("W");
     QTest::addColumn<double>("H");
@@ -145,7 +145,7 @@ void LayoutTest::controlsForScreen_data()
     }
 }
 
-void LayoutTest::controlsForScreen()
+void MainLayoutTest::controlsForScreen()
 {
     QFETCH(double, W);
     QFETCH(double, H);
@@ -160,7 +160,7 @@ void LayoutTest::controlsForScreen()
              qPrintable(describe(actual) + QStringLiteral(" instead of ") + describe(expected)));
 }
 
-void LayoutTest::linesForScreen_data()
+void MainLayoutTest::linesForScreen_data()
 {
     QTest::addColumn<double>("W");
     QTest::addColumn<double>("H");
@@ -188,7 +188,7 @@ void LayoutTest::linesForScreen_data()
     addScreen(9600, 7201, 180.1, 660.1, 8352);
 }
 
-void LayoutTest::linesForScreen()
+void MainLayoutTest::linesForScreen()
 {
     QFETCH(double, W);
     QFETCH(double, H);
@@ -201,7 +201,7 @@ void LayoutTest::linesForScreen()
              qPrintable(describe(actual) + QStringLiteral(" instead of ") + describe(expected)));
 }
 
-void LayoutTest::windowCoversTheScreenAndEveryControlIsPlaced()
+void MainLayoutTest::windowCoversTheScreenAndEveryControlIsPlaced()
 {
     for (const QSizeF screen : {QSizeF(9600, 7200), QSizeF(12000, 9000), QSizeF(28800, 16200)}) {
         const MainLayout layout = computeLayout(screen.width(), screen.height());
@@ -213,7 +213,7 @@ void LayoutTest::windowCoversTheScreenAndEveryControlIsPlaced()
     }
 }
 
-void LayoutTest::realWindowStandsWhereTheLayoutSays_data()
+void MainLayoutTest::realWindowStandsWhereTheLayoutSays_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::newRow("640x480") << QSize(9600, 7200);
@@ -222,7 +222,7 @@ void LayoutTest::realWindowStandsWhereTheLayoutSays_data()
     QTest::newRow("height 7201 twips") << QSize(9600, 7201);
 }
 
-void LayoutTest::realWindowStandsWhereTheLayoutSays()
+void MainLayoutTest::realWindowStandsWhereTheLayoutSays()
 {
     QFETCH(QSize, screen);
 
@@ -275,7 +275,7 @@ void LayoutTest::realWindowStandsWhereTheLayoutSays()
     }
 }
 
-void LayoutTest::resizingTheWindowMovesNothing()
+void MainLayoutTest::resizingTheWindowMovesNothing()
 {
     FakePlatform platform;
     platform.screen = QSize(9600, 7200);
@@ -311,5 +311,5 @@ void LayoutTest::resizingTheWindowMovesNothing()
     QCOMPARE(places(), before);
 }
 
-QTEST_MAIN(LayoutTest)
+QTEST_MAIN(MainLayoutTest)
 #include "tst_main_layout.moc"

@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,10 @@ private slots:
     void recoverOpensTheChosenText();
     void killedWhileTypingLosesAtMostTheLastSecond_data();
     void killedWhileTypingLosesAtMostTheLastSecond();
+    void killedDuringASaveOrALoadLosesNothing_data();
+    void killedDuringASaveOrALoadLosesNothing();
+    void offerAtStartIsAnsweredInTheWindow_data();
+    void offerAtStartIsAnsweredInTheWindow();
 
 private:
     // Runs the current test case again in a child with the extra environment; its
@@ -582,9 +587,9 @@ QString xdotool(const QProcessEnvironment &env, const QStringList &arguments)
 
 // Waits until the process shows a window whose name matches; its id.
 QString waitForWindow(const QProcessEnvironment &env, const QProcess &program,
-                      const QString &pattern)
+                      const QString &pattern, int timeout = 60000)
 {
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(timeout);
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
         const QString found =
             xdotool(env, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -728,6 +733,347 @@ void RecoveryTest::killedWhileTypingLosesAtMostTheLastSecond()
     qInfo("typed %lld bytes, killed after %d ms; %lld came back, %lld were sure to",
           qint64(typed.size()), killAfter, qint64(shown.size() - base.size()),
           qint64(sureToBeIn.size()));
+}
+
+namespace {
+
+// What the editor is doing when it is killed.
+enum class During { Save, LargeLoad };
+
+// What becomes of the journal a kill left, and how the next start's question is answered.
+enum class Offer { CutMidRecordYes, WholeNo };
+
+// The real program on a private display with a window manager, driven as a user drives it.
+class Session {
+public:
+    // Empty when the display is up; otherwise why not.
+    QString startDisplay(const QString &state, const QString &cache)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return QStringLiteral("xdotool is not installed");
+        if (QString notRun = m_display.start(); !notRun.isEmpty())
+            return notRun;
+        if (QString notRun = m_display.startWindowManager(); !notRun.isEmpty())
+            return notRun;
+        m_env = m_display.environment();
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        return QString();
+    }
+    QProcessEnvironment &environment() { return m_env; }
+    QProcess &program() { return m_program; }
+    bool start(const QStringList &arguments)
+    {
+        m_program.setProcessEnvironment(m_env);
+        m_program.start(QStringLiteral(TAPESTREL_BINARY), arguments);
+        return m_program.waitForStarted();
+    }
+    // The id of the program's window of exactly that name, once it shows and is active.
+    QString activate(const QString &name)
+    {
+        const QString id =
+            waitForWindow(m_env, m_program,
+                          QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$'));
+        if (!id.isEmpty())
+            xdotool(m_env, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        return id;
+    }
+    // Waits until the program has used no processor time for a while: a window that shows
+    // its caption may still be taking in its document, and drops keys meanwhile.
+    void waitUntilIdle()
+    {
+        auto used = [this] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_program.processId()));
+            if (!stat.open(QIODevice::ReadOnly))
+                return QByteArray();
+            // utime and stime, the 14th and 15th fields, after the name in parentheses.
+            const QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
+            return fields.size() > 13 ? fields[12] + ' ' + fields[13] : QByteArray();
+        };
+        QByteArray last = used();
+        QDeadlineTimer deadline(60000);
+        for (int still = 0; still < 5 && !deadline.hasExpired();) {
+            QTest::qWait(100);
+            const QByteArray now = used();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+    void key(const QString &keys)
+    {
+        xdotool(m_env, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    }
+    void type(const QString &text)
+    {
+        xdotool(m_env,
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    }
+    // A SIGKILL to the program after the given time, from a process of its own.
+    void killAfter(int ms)
+    {
+        m_killer.start(QStringLiteral("sh"),
+                       {QStringLiteral("-c"), QStringLiteral("sleep %1; kill -KILL %2")
+                                                  .arg(ms / 1000.0, 0, 'f', 3)
+                                                  .arg(m_program.processId())});
+        m_killer.waitForStarted();
+    }
+    bool waitForKill()
+    {
+        m_killer.waitForFinished(60000);
+        m_program.waitForFinished(60000);
+        return m_program.state() == QProcess::NotRunning &&
+               m_program.exitStatus() == QProcess::CrashExit;
+    }
+    // Ends the program with SIGTERM, which keeps the unsaved text on show; that text, or
+    // nothing when nothing was unsaved.
+    std::optional<QByteArray> endKeepingTheText()
+    {
+        m_program.terminate();
+        m_program.waitForFinished(60000);
+        m_errors = QString::fromLocal8Bit(m_program.readAllStandardError());
+        const QRegularExpressionMatch kept =
+            QRegularExpression(QStringLiteral("the unsaved text is kept in (\\S+)\n"))
+                .match(m_errors);
+        if (!kept.hasMatch())
+            return std::nullopt;
+        return readFile(kept.captured(1));
+    }
+    QString errors() const { return m_errors; }
+
+private:
+    PrivateDisplay m_display;
+    QProcessEnvironment m_env;
+    QProcess m_program;
+    QProcess m_killer;
+    QString m_errors;
+};
+
+// Lines of a page, about size bytes.
+QByteArray largePage(qint64 size)
+{
+    QByteArray page;
+    page.reserve(size + 64);
+    for (int n = 0; page.size() < size; ++n)
+        page += "<P>line " + QByteArray::number(n) + " of a large page, in CR LF lines</P>\r\n";
+    return page;
+}
+
+} // namespace
+
+void RecoveryTest::killedDuringASaveOrALoadLosesNothing_data()
+{
+    QTest::addColumn<During>("during");
+    QTest::newRow("killed during a save") << During::Save;
+    QTest::newRow("killed during a large load") << During::LargeLoad;
+}
+
+// SIGKILL at a random moment while the real program saves a large document over its file,
+// or loads a large file over a typed one. Whatever the moment, nothing is worse than before:
+// the file is the old one, intact, or the new one, whole; and the text typed before is
+// saved or offered back at the next start, byte for byte.
+void RecoveryTest::killedDuringASaveOrALoadLosesNothing()
+{
+    QFETCH(During, during);
+    if (isChild())
+        QSKIP("runs the program itself");
+    if (qEnvironmentVariableIsEmpty("TAPESTREL_TEST_DISPLAY"))
+        QSKIP("needs the X tools that the test script provides");
+    Session s;
+    if (const QString notRun =
+            s.startDisplay(path(QStringLiteral("state")), path(QStringLiteral("cache")));
+        !notRun.isEmpty())
+        QFAIL(qPrintable(notRun));
+    const QString page = path(QStringLiteral("large.htm"));
+    const QByteArray original = largePage(48 << 20);
+    QVERIFY(writeFile(page, original));
+    const QString pageCaption = QStringLiteral("HTML Tapestrel 2.0 - ") + page;
+    const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
+    const bool saving = during == During::Save;
+
+    QVERIFY(s.start(saving ? QStringList{page} : QStringList()));
+    QVERIFY2(!s.activate(saving ? pageCaption : untitledCaption).isEmpty(),
+             "the editor did not show its window");
+    s.waitUntilIdle();
+    const QByteArray typed = saving ? "<P>typed before the save" : "<P>typed before the load";
+    s.key(QStringLiteral("ctrl+End"));
+    s.type(QString::fromLatin1(typed));
+    // On the disk by now: what follows is about the save or the load, not the last second.
+    QTest::qWait(1500);
+    // File > Save As... or File > Open... by their access keys, then the file's path.
+    s.key(QStringLiteral("alt+f"));
+    QTest::qWait(300);
+    s.key(saving ? QStringLiteral("a") : QStringLiteral("o"));
+    QVERIFY2(!s.activate(saving ? QStringLiteral("Save As") : QStringLiteral("Open")).isEmpty(),
+             "the file dialog did not open");
+    s.key(QStringLiteral("ctrl+a"));
+    s.type(page);
+    if (saving) {
+        s.key(QStringLiteral("Return"));
+        QVERIFY2(!s.activate(QStringLiteral("Tapestrel")).isEmpty(),
+                 "Save As did not ask before replacing the file");
+    }
+    // Somewhere in the write or the read of 48 MB (a fifth of a second to a second), or
+    // just after it.
+    const int killAfter = int(QRandomGenerator::global()->bounded(saving ? 400 : 1200));
+    s.killAfter(killAfter);
+    s.key(QStringLiteral("Return"));
+    QVERIFY(s.waitForKill());
+
+    const QByteArray onDisk = readFile(page);
+    const bool saved = saving && onDisk == original + typed + fileio::savedTail();
+    QVERIFY2(
+        saved || onDisk == original,
+        qPrintable(QStringLiteral("the file is neither the old one nor the new one whole: "
+                                  "%1 bytes, ending in %2")
+                       .arg(onDisk.size())
+                       .arg(QString::fromLatin1(onDisk.mid(original.size()).toPercentEncoding()))));
+    // A temporary file of the save left beside the file tells the kill came during the write.
+    const QStringList leftBeside =
+        QDir(m_dir->path()).entryList({QStringLiteral(".large.htm.*")}, QDir::Files | QDir::Hidden);
+
+    // What the kill left, to tell in a failure.
+    QString left;
+    for (const fileio::RecoveryFile &f : fileio::recoveryFiles()) {
+        const fileio::journal::Rebuilt r = fileio::journal::rebuild(f.path);
+        left += QStringLiteral("\n%1: %2 bytes, outcome %3, rebuilt %4 bytes")
+                    .arg(f.path)
+                    .arg(f.size)
+                    .arg(int(r.outcome))
+                    .arg(r.text.size());
+    }
+    qInfo("%s", qPrintable(left));
+    QVERIFY(s.start(QStringList()));
+    const QString box =
+        waitForWindow(s.environment(), s.program(), QStringLiteral("^Tapestrel$"), 5000);
+    if (saved) {
+        // The typed text is in the file; should the kill have come before the old journal
+        // went, the next start may ask about it and report that it no longer applies.
+        for (QString b = box; !b.isEmpty();
+             b = waitForWindow(s.environment(), s.program(), QStringLiteral("^Tapestrel$"), 3000)) {
+            xdotool(s.environment(),
+                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), b});
+            s.key(QStringLiteral("Return"));
+            QDeadlineTimer gone(60000);
+            while (!gone.hasExpired() &&
+                   xdotool(s.environment(),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--pid"), QString::number(s.program().processId()),
+                            QStringLiteral("--name"), QStringLiteral("^Tapestrel$")})
+                       .contains(b))
+                QTest::qWait(100);
+        }
+        QVERIFY(!s.activate(untitledCaption).isEmpty());
+        const std::optional<QByteArray> kept = s.endKeepingTheText();
+        QVERIFY2(!kept, qPrintable(s.errors() + QString::number(kept ? kept->size() : -1)));
+    } else {
+        QVERIFY2(!box.isEmpty(), "the new start offered nothing");
+        xdotool(s.environment(), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+        s.key(QStringLiteral("Return"));
+        QVERIFY2(!s.activate(saving ? pageCaption : untitledCaption).isEmpty(),
+                 "the text was not shown with the caption of its file");
+        const std::optional<QByteArray> shown = s.endKeepingTheText();
+        QVERIFY2(shown.has_value(), qPrintable(s.errors()));
+        const QByteArray expected = saving ? original + typed : typed;
+        QVERIFY2(*shown == expected, qPrintable(QStringLiteral("%1 bytes came back, %2 expected, "
+                                                               "ending in: %3")
+                                                    .arg(shown->size())
+                                                    .arg(expected.size())
+                                                    .arg(QString::fromLatin1(shown->right(60)))));
+    }
+    qInfo("killed %d ms after the %s began: %s%s", killAfter, saving ? "save" : "load",
+          saving ? (saved ? "the new file is whole" : "the old file is intact") : "file untouched",
+          leftBeside.isEmpty() ? "" : ", a temporary file of the save was left");
+}
+
+void RecoveryTest::offerAtStartIsAnsweredInTheWindow_data()
+{
+    QTest::addColumn<Offer>("offer");
+    QTest::newRow("journal cut in its last record, Yes") << Offer::CutMidRecordYes;
+    QTest::newRow("whole journal, No") << Offer::WholeNo;
+}
+
+// A journal the real program left when it was killed, its last record cut in two as a kill
+// in the middle of a write leaves it, or whole. Yes brings back everything up to the last
+// whole record; No opens nothing, asks nothing at the start after, and leaves the text for
+// tapestrel --recover.
+void RecoveryTest::offerAtStartIsAnsweredInTheWindow()
+{
+    QFETCH(Offer, offer);
+    if (isChild())
+        QSKIP("runs the program itself");
+    if (qEnvironmentVariableIsEmpty("TAPESTREL_TEST_DISPLAY"))
+        QSKIP("needs the X tools that the test script provides");
+    Session s;
+    if (const QString notRun =
+            s.startDisplay(path(QStringLiteral("state")), path(QStringLiteral("cache")));
+        !notRun.isEmpty())
+        QFAIL(qPrintable(notRun));
+    const QString untitledCaption = QStringLiteral("HTML Tapestrel 2.0 - Untitled");
+    QVERIFY(s.start(QStringList()));
+    QVERIFY(!s.activate(untitledCaption).isEmpty());
+    const QByteArray typed = "<P>kept through a kill";
+    s.type(QString::fromLatin1(typed));
+    QTest::qWait(1500);
+    s.killAfter(0);
+    QVERIFY(s.waitForKill());
+
+    const QList<fileio::RecoveryFile> left = fileio::recoveryFiles();
+    QCOMPARE(left.size(), 1);
+    const QString journal = left.first().path;
+    QByteArray bytes = readFile(journal);
+    QVERIFY(bytes.startsWith(fileio::journal::magic));
+    // Each record is its length, its body and a checksum of four bytes.
+    qsizetype last = 0;
+    for (qsizetype at = qsizetype(sizeof fileio::journal::magic - 1); at + 4 <= bytes.size();) {
+        last = at;
+        const quint32 n = quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 |
+                          quint8(bytes[at + 2]) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+        at += 8 + qsizetype(n);
+        QVERIFY(at <= bytes.size());
+    }
+    // An edit's body: 'E', position and length deleted (8 bytes each), the bytes inserted.
+    const QByteArray lastInserted = bytes.mid(last + 4 + 17).chopped(4);
+    QVERIFY(!lastInserted.isEmpty());
+    QVERIFY(typed.endsWith(lastInserted));
+    QByteArray expected = typed;
+    if (offer == Offer::CutMidRecordYes) {
+        bytes.truncate(last + 4 + 10);
+        QVERIFY(writeFile(journal, bytes));
+        expected.chop(lastInserted.size());
+    }
+
+    QVERIFY(s.start(QStringList()));
+    QVERIFY2(!s.activate(QStringLiteral("Tapestrel")).isEmpty(), "the new start asked nothing");
+    if (offer == Offer::CutMidRecordYes) {
+        s.key(QStringLiteral("Return"));
+        QVERIFY(!s.activate(untitledCaption).isEmpty());
+        const std::optional<QByteArray> shown = s.endKeepingTheText();
+        QVERIFY2(shown.has_value(), qPrintable(s.errors()));
+        QCOMPARE(*shown, expected);
+        return;
+    }
+    s.key(QStringLiteral("alt+n"));
+    QVERIFY(!s.activate(untitledCaption).isEmpty());
+    QCOMPARE(s.endKeepingTheText(), std::nullopt);
+    QCOMPARE(readFile(journal), bytes);
+    // Asked once: the next start shows its window and nothing more.
+    QVERIFY(s.start(QStringList()));
+    const QString main = s.activate(untitledCaption);
+    QVERIFY(!main.isEmpty());
+    QTest::qWait(3000);
+    QCOMPARE(
+        xdotool(s.environment(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--pid"), QString::number(s.program().processId()),
+                                  QStringLiteral("--name"), QStringLiteral(".")}),
+        main);
+    QCOMPARE(s.endKeepingTheText(), std::nullopt);
+    QProcess list;
+    list.setProcessEnvironment(s.environment());
+    list.start(QStringLiteral(TAPESTREL_BINARY), {QStringLiteral("--recover")});
+    QVERIFY(list.waitForFinished(60000));
+    QVERIFY(QString::fromLocal8Bit(list.readAllStandardOutput()).contains(journal));
+    QVERIFY(fileio::journal::rebuild(journal).text == typed);
 }
 
 QTEST_MAIN(RecoveryTest)

@@ -109,6 +109,7 @@ private slots:
     void replaceAllOutOfMemoryLeavesTheDocument();
     void escapeStopsALongReplaceAllInTheWindow();
     void findWindowSaysNotFoundAndBadExpressionsInItsStatusLine();
+    void findWindowEnterFindsOnceFromEitherBox();
     void findWindowReplaceAllCountsAndTakesTheSelection();
     void findWindowKeysEscapeAndF3();
     void goToLineCountsEveryKindOfLineEnd_data();
@@ -553,6 +554,28 @@ void SearchTest::findWindowSaysNotFoundAndBadExpressionsInItsStatusLine()
     QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(m_text->selectedBytes(), QByteArray("beta"));
     QCOMPARE(status->text(), QString());
+}
+
+// Enter in a box presses Find Next once: each press goes one match on, not two.
+void SearchTest::findWindowEnterFindsOnceFromEitherBox()
+{
+    QVERIFY(fixtures::setBytes(*m_text, "ab\r\nab\r\nab"));
+    m_text->setSelectionStart(0);
+    FindWindow *window = FindWindow::showFor(m_host.get(), m_text, FindWindow::Mode::Replace);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *findText = window->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    auto *replaceText = window->findChild<QLineEdit *>(QStringLiteral("ReplaceText"));
+    findText->setText(QStringLiteral("ab"));
+    QTest::keyClick(findText, Qt::Key_Return);
+    QCOMPARE(m_text->selectionStart(), 0);
+    QCOMPARE(m_text->selectedBytes(), QByteArray("ab"));
+    QTest::keyClick(replaceText, Qt::Key_Return);
+    QCOMPARE(m_text->selectionStart(), 4);
+    QTest::keyClick(findText, Qt::Key_Enter);
+    QCOMPARE(m_text->selectionStart(), 8);
+    QCOMPARE(window->status(), QString());
+    // Replacing took no part in it.
+    QCOMPARE(m_text->wholeText(), QByteArray("ab\r\nab\r\nab"));
 }
 
 void SearchTest::findWindowReplaceAllCountsAndTakesTheSelection()

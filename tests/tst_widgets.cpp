@@ -142,7 +142,7 @@ using Make = std::function<std::unique_ptr<QWidget>(MainWindow &, Platform &)>;
 template <class Window> Make dialog()
 {
     return [](MainWindow &main, Platform &platform) -> std::unique_ptr<QWidget> {
-        return std::make_unique<Window>(main.text1(), platform, &main);
+        return std::make_unique<Window>(main.buffer(), platform, &main);
     };
 }
 const std::vector<std::pair<const char *, Make>> &windows()
@@ -226,7 +226,7 @@ struct ButtonWindow {
     explicit ButtonWindow(Window kind) : main(platform)
     {
         main.show();
-        DocumentBuffer *text = main.text1();
+        DocumentBuffer *text = main.buffer();
         fixtures::setBytes(*text, "<b>word</b> and word");
         text->selectRange(3, 4);
         switch (kind) {
@@ -274,7 +274,7 @@ struct ButtonWindow {
     // What the user sees of the document and the window.
     QStringList outcome() const
     {
-        const DocumentBuffer *text = main.text1();
+        const DocumentBuffer *text = main.buffer();
         QStringList seen{
             QString::fromLatin1(text->wholeText()), QString::number(text->selectionStart()),
             QString::number(text->selectionLength()),
@@ -372,7 +372,7 @@ void WidgetsTest::greyPaletteGivesEveryWindowTheSameColours()
     QApplication::setPalette(darkPalette());
     FakePlatform platform;
     MainWindow main(platform);
-    HyperlinkDialog dialog(main.text1(), platform, &main);
+    HyperlinkDialog dialog(main.buffer(), platform, &main);
     for (QWidget *w : {static_cast<QWidget *>(&main), static_cast<QWidget *>(&dialog)}) {
         QCOMPARE(w->palette().color(QPalette::Window), QColor(192, 192, 192));
         QCOMPARE(w->palette().color(QPalette::WindowText), QColor(0, 0, 0));
@@ -471,7 +471,7 @@ void WidgetsTest::theTextBoxDrawsInTheDesktopsTextColours()
     MainWindow main(platform);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    DocumentBuffer *text = main.text1();
+    DocumentBuffer *text = main.buffer();
     const QByteArray page("<b>word</b> and word");
     QVERIFY(fixtures::setBytes(*text, page));
     if (when != When::AtStart)

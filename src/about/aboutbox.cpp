@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/aboutbox.h"
 
+#include "version.h"
 #include "widgets/textfit.h"
 #include "widgets/widgets3d.h"
 
@@ -15,8 +16,8 @@ AboutBox::AboutBox(DocumentBuffer *document, Platform &platform, QWidget *parent
     // The panel only frames the version label; it has no caption of its own.
     auto *panel = new Panel3D(QStringLiteral("Panel3D1"), this);
     placeTwips(panel, 120, 120, 2415, 495);
-    addPlainLabel(QStringLiteral("Label3"), QStringLiteral("Tapestrel Version 2.0"), 120, 120, 2175,
-                  255, false, panel);
+    addPlainLabel(QStringLiteral("Label3"), QStringLiteral("Tapestrel Version " TAPESTREL_VERSION),
+                  120, 120, 2175, 255, false, panel);
 
     addLine(QStringLiteral("Line1"), colours::darkGrey(), 120, 720, 4560, 720);
 

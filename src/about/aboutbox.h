@@ -4,7 +4,7 @@
 #pragma once
 
 #include "about/helpwindow.h"
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 
 class AboutBox : public Dialog {
     Q_OBJECT

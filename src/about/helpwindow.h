@@ -17,6 +17,6 @@ public:
     // pixels), title bar and frame included, so its Close button is always on the screen.
     void fitInto(const QRect &available);
 
-    // The guide, as HTML.
+    // The guide, as HTML: resources/help/help.html, built into the program.
     static QString contents();
 };

@@ -9,12 +9,12 @@
 #include "buffer/keytable.h"
 #include "buffer/lazyselection.h"
 #include "buffer/textaccessible.h"
+#include "platform/platform.h"
+#include "widgets/windowfont.h"
 
 #include <Qsci/qscicommandset.h>
 
-#include <QClipboard>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -416,8 +416,9 @@ bool DocumentBuffer::isColoured() const
 
 void DocumentBuffer::applyFont()
 {
-    // "MS Sans Serif" where it is installed, otherwise the face fontconfig puts in its place.
-    const QString family = QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family();
+    // The windows' family where it is installed, otherwise the face fontconfig puts in its
+    // place.
+    const QString family = QFontInfo(QFont(windowfont::family())).family();
     const QByteArray name = family.toUtf8();
     const auto hundredths = static_cast<long>(qRound(m_fontSize * 100));
     // Every style, so colouring styles keep the one font and size of the text box.
@@ -571,14 +572,15 @@ void DocumentBuffer::mousePressEvent(QMouseEvent *e)
     // The middle button pastes the primary selection on X11. The component would convert
     // it on its own (with "?" in the single-byte mode); it goes in like any other text,
     // with the document's CR LF line ends.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+    const std::optional<QString> selection =
+        e->button() == Qt::MiddleButton && m_platform ? m_platform->selectionText() : std::nullopt;
+    if (selection) {
         setFocus(Qt::MouseFocusReason);
         const long at =
             SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
                           static_cast<long>(e->position().y()));
         SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
-        pasteText(clipboard->text(QClipboard::Selection));
+        pasteText(*selection);
         e->accept();
         return;
     }

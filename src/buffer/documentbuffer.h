@@ -19,6 +19,7 @@
 class AccessibleFactory;
 class ColouringControl;
 class GapPlacement;
+class Platform;
 class TextAccessibility;
 namespace fileio {
 class ReadableFile;
@@ -32,6 +33,10 @@ class DocumentBuffer : public QsciScintilla {
 public:
     explicit DocumentBuffer(QWidget *parent);
     ~DocumentBuffer() override;
+
+    // Where a middle click's paste comes from: the platform's primary selection. Without
+    // one the component handles the click by itself.
+    void setPlatform(Platform *platform) { m_platform = platform; }
 
     // The selected bytes, empty when nothing is selected.
     QByteArray selectedBytes() const;
@@ -187,6 +192,7 @@ private:
     BusyPointer m_busyPointer;
     double m_fontSize = 9.75;
     std::unique_ptr<ColouringControl> m_colouring;
+    Platform *m_platform = nullptr;
     TextAccessibility *m_accessibility = nullptr;
     std::unique_ptr<AccessibleFactory> m_accessibleFactory;
     GapPlacement *m_gapPlacement = nullptr;

@@ -20,7 +20,6 @@ public:
     explicit TextAccessibility(DocumentBuffer *buffer);
 
     void setActive(bool active);
-    bool isActive() const { return m_active; }
     // The component's change notifications this needs while active.
     static unsigned long modificationMask();
 

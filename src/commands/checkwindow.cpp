@@ -147,17 +147,13 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
     m_status->setObjectName(QStringLiteral("CheckStatus"));
     accessiblenames::speaksOutcomes(m_status);
 
-    auto *again = new QPushButton(QStringLiteral("Check A&gain"), this);
-    again->setObjectName(QStringLiteral("CheckAgain"));
-    again->setAutoDefault(false);
-    enterpress::install(again);
+    QPushButton *again =
+        enterpress::newButton(QStringLiteral("Check A&gain"), QStringLiteral("CheckAgain"), this);
     connect(again, &QPushButton::clicked, this, &CheckWindow::start);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("CheckClose"));
+    QPushButton *close =
+        enterpress::newButton(QStringLiteral("Close"), QStringLiteral("CheckClose"), this);
     close->setToolTip(QStringLiteral("Close this window (Esc)"));
     close->setAccessibleDescription(QStringLiteral("Esc closes this window too."));
-    close->setAutoDefault(false);
-    enterpress::install(close);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     auto *buttons = new QHBoxLayout;

@@ -42,8 +42,6 @@ public:
     bool isChecking() const { return m_process != nullptr || m_slices.isActive(); }
     // The helper's process while a check runs; 0 otherwise.
     qint64 checkProcessId() const;
-    // True when the text has changed since the check that made the list (or that runs).
-    bool isOutOfDate() const { return m_outOfDate; }
 
     // A check that runs longer than this is ended, and the window says so.
     static constexpr std::chrono::milliseconds defaultTimeLimit{60000};

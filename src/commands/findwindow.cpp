@@ -22,11 +22,7 @@ namespace {
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    enterpress::install(b);
-    return b;
+    return enterpress::newButton(caption, QLatin1String(name), parent);
 }
 
 // The longest selection taken over as the text to find.
@@ -56,11 +52,19 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     setObjectName(QStringLiteral("FindWindow"));
     setModal(false);
     paintGrey(this);
+    makeControls();
+    connectControls();
+    layOut();
+    setMode(Mode::Find);
+}
 
-    auto *findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+// The controls are made in their tab order.
+void FindWindow::makeControls()
+{
+    m_findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
     m_find = new QLineEdit(this);
     m_find->setObjectName(QStringLiteral("FindText"));
-    findLabel->setBuddy(m_find);
+    m_findLabel->setBuddy(m_find);
     m_replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
     m_replace = new QLineEdit(this);
     m_replace->setObjectName(QStringLiteral("ReplaceText"));
@@ -73,24 +77,31 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     m_regex = new QCheckBox(QStringLiteral("Re&gular expression"), this);
     m_regex->setObjectName(QStringLiteral("RegularExpression"));
 
-    auto *direction = new QGroupBox(QStringLiteral("Direction"), this);
-    m_up = new QRadioButton(QStringLiteral("&Up"), direction);
+    m_direction = new QGroupBox(QStringLiteral("Direction"), this);
+    m_up = new QRadioButton(QStringLiteral("&Up"), m_direction);
     m_up->setObjectName(QStringLiteral("DirectionUp"));
-    m_down = new QRadioButton(QStringLiteral("&Down"), direction);
+    m_down = new QRadioButton(QStringLiteral("&Down"), m_direction);
     m_down->setObjectName(QStringLiteral("DirectionDown"));
     m_down->setChecked(true);
-    auto *directionLayout = new QVBoxLayout(direction);
-    directionLayout->addWidget(m_up);
-    directionLayout->addWidget(m_down);
 
-    auto *next = button(QStringLiteral("Find Ne&xt"), "FindNext", this);
-    next->setDefault(true);
+    m_next = button(QStringLiteral("Find Ne&xt"), "FindNext", this);
+    m_next->setDefault(true);
     m_replaceOne = button(QStringLiteral("&Replace"), "ReplaceOne", this);
     m_replaceAll = button(QStringLiteral("Replace A&ll"), "ReplaceAll", this);
-    auto *close = button(QStringLiteral("Close"), "FindClose", this);
-    close->setToolTip(QStringLiteral("Close this window (Esc)"));
-    close->setAccessibleDescription(QStringLiteral("Esc closes this window too."));
-    connect(next, &QPushButton::clicked, this, [this] {
+    m_close = button(QStringLiteral("Close"), "FindClose", this);
+    m_close->setToolTip(QStringLiteral("Close this window (Esc)"));
+    m_close->setAccessibleDescription(QStringLiteral("Esc closes this window too."));
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("FindStatus"));
+    m_status->setWordWrap(true);
+    m_status->setMinimumHeight(m_status->fontMetrics().height() * 2);
+    accessiblenames::speaksOutcomes(m_status);
+}
+
+void FindWindow::connectControls()
+{
+    connect(m_next, &QPushButton::clicked, this, [this] {
         if (backward())
             findPrevious();
         else
@@ -98,19 +109,20 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     });
     connect(m_replaceOne, &QPushButton::clicked, this, &FindWindow::replaceOne);
     connect(m_replaceAll, &QPushButton::clicked, this, &FindWindow::replaceAll);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    // Enter in either box finds, as the default button would.
-    connect(m_find, &QLineEdit::returnPressed, next, &QPushButton::click);
-    connect(m_replace, &QLineEdit::returnPressed, next, &QPushButton::click);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    // Enter in either box finds: the box passes the key on to the window, which presses
+    // its default button, once.
+}
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("FindStatus"));
-    m_status->setWordWrap(true);
-    m_status->setMinimumHeight(m_status->fontMetrics().height() * 2);
-    accessiblenames::speaksOutcomes(m_status);
+// The boxes, options and status line at the left, the buttons in a column at the right.
+void FindWindow::layOut()
+{
+    auto *directionLayout = new QVBoxLayout(m_direction);
+    directionLayout->addWidget(m_up);
+    directionLayout->addWidget(m_down);
 
     auto *fields = new QGridLayout;
-    fields->addWidget(findLabel, 0, 0);
+    fields->addWidget(m_findLabel, 0, 0);
     fields->addWidget(m_find, 0, 1);
     fields->addWidget(m_replaceLabel, 1, 0);
     fields->addWidget(m_replace, 1, 1);
@@ -120,21 +132,20 @@ FindWindow::FindWindow(DocumentBuffer *buffer, QWidget *parent) : QDialog(parent
     checks->addWidget(m_regex);
     auto *options = new QHBoxLayout;
     options->addLayout(checks);
-    options->addWidget(direction);
+    options->addWidget(m_direction);
     auto *left = new QVBoxLayout;
     left->addLayout(fields);
     left->addLayout(options);
     left->addWidget(m_status);
     auto *buttons = new QVBoxLayout;
-    buttons->addWidget(next);
+    buttons->addWidget(m_next);
     buttons->addWidget(m_replaceOne);
     buttons->addWidget(m_replaceAll);
-    buttons->addWidget(close);
+    buttons->addWidget(m_close);
     buttons->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
-    setMode(Mode::Find);
 }
 
 FindWindow *FindWindow::showFor(QWidget *parent, DocumentBuffer *buffer, Mode mode)

@@ -12,6 +12,7 @@
 
 class DocumentBuffer;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +44,11 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The constructor's three steps.
+    void makeControls();
+    void connectControls();
+    void layOut();
+
     void setMode(Mode mode);
     void report(const finder::Result &result);
     // Shows a long search's progress in the status line.
@@ -50,15 +56,19 @@ private:
     bool backward() const;
 
     DocumentBuffer *m_buffer;
+    QLabel *m_findLabel;
     QLineEdit *m_find;
     QLabel *m_replaceLabel;
     QLineEdit *m_replace;
     QCheckBox *m_matchCase;
     QCheckBox *m_wholeWord;
     QCheckBox *m_regex;
+    QGroupBox *m_direction;
     QRadioButton *m_up;
     QRadioButton *m_down;
+    QPushButton *m_next;
     QPushButton *m_replaceOne;
     QPushButton *m_replaceAll;
+    QPushButton *m_close;
     QLabel *m_status;
 };

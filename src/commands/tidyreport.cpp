@@ -47,7 +47,10 @@ std::string run(std::string_view bytes, bool utf8)
     tidyBufInit(&input);
     tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(bytes.data())),
                   static_cast<uint>(bytes.size()));
-    tidyParseBuffer(doc.get(), &input);
+    if (tidyParseBuffer(doc.get(), &input) < 0) {
+        // Only a document or buffer that is no such thing gives a negative result; both
+        // are made above. 0 to 2 is the worst level found, which the report tells already.
+    }
     tidyBufDetach(&input);
     tidyBufFree(&errors);
     return report;

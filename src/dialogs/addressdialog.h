@@ -3,7 +3,7 @@
 // address block.
 #pragma once
 
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 
 class AddressDialog : public Dialog {
     Q_OBJECT

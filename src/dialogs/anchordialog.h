@@ -3,7 +3,7 @@
 // point itself, as chosen with its two option buttons; a help frame explains the choice.
 #pragma once
 
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 
 class AnchorDialog : public Dialog {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // alignment, optionally linked to an external image or a web address.
 #pragma once
 
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 #include "html/fragments.h"
 
 class GraphicDialog : public Dialog {

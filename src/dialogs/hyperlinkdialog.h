@@ -2,7 +2,7 @@
 // The "HyperText" window (LINKTEXT): builds a link around a text from the link text and its target.
 #pragma once
 
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 
 class HyperlinkDialog : public Dialog {
     Q_OBJECT

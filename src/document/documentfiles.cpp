@@ -7,6 +7,7 @@
 #include "fileio/filenames.h"
 #include "platform/platform.h"
 
+#include <QLoggingCategory>
 #include <QWidget>
 
 #include <new>
@@ -16,6 +17,52 @@
 namespace {
 
 const QString writeWarning = QStringLiteral("Error occurred trying to close file, please retry.");
+
+// Why a file command failed, beyond what the user is told, for a developer to see:
+// QT_LOGGING_RULES="tapestrel.files.info=true".
+Q_LOGGING_CATEGORY(fileCommands, "tapestrel.files", QtWarningMsg)
+
+// The cause of a failed read, in a developer's words.
+QString readCause(const fileio::ReadError &error, LoadStatus loaded)
+{
+    QString cause;
+    switch (error.kind) {
+    case fileio::ReadStatus::CannotOpen:
+        cause = QStringLiteral("cannot open");
+        break;
+    case fileio::ReadStatus::CannotRead:
+        cause = QStringLiteral("not a regular file");
+        break;
+    case fileio::ReadStatus::ReadFailed:
+        cause = QStringLiteral("read failed");
+        break;
+    case fileio::ReadStatus::Ok:
+        // Read as far as the text box would take it.
+        switch (loaded) {
+        case LoadStatus::Loaded:
+        case LoadStatus::ReadFailed:
+            break;
+        case LoadStatus::TooLarge:
+            cause = QStringLiteral("too large");
+            break;
+        case LoadStatus::OutOfMemory:
+            cause = QStringLiteral("out of memory");
+            break;
+        case LoadStatus::LinesTooLong:
+            cause = QStringLiteral("too many bytes in long lines");
+            break;
+        }
+        break;
+    }
+    if (error.systemError != 0)
+        cause += QStringLiteral(": ") + fileio::systemText(error.systemError);
+    return cause;
+}
+
+void logOpenFailure(const QString &path, const QString &cause)
+{
+    qCInfo(fileCommands).noquote() << QStringLiteral("open of %1 failed: %2").arg(path, cause);
+}
 
 } // namespace
 
@@ -71,6 +118,7 @@ bool DocumentFiles::writeDocument(const QString &path)
     fileio::WriteError error;
     if (fileio::writeDocument(path, m_buffer->textView(), &error)) {
         m_lastFile = path;
+        emit documentWritten(path);
         return true;
     }
     // The warning goes on to say what went wrong, so the user knows what to change
@@ -79,22 +127,31 @@ bool DocumentFiles::writeDocument(const QString &path)
     return false;
 }
 
+std::optional<QString> DocumentFiles::choose(FileDialogKind kind)
+{
+    std::optional<QString> chosen = m_dialog->show(m_platform, m_window, kind);
+    if (!chosen)
+        focusBuffer();
+    return chosen;
+}
+
 void DocumentFiles::newDocument()
 {
-    m_buffer->setWholeTextKeepingPrevious(QByteArray(), currentFileName(), untitled());
-    setCurrentFile(untitled());
+    // Only a document that could be made takes the caption; without memory for it the
+    // one on show stays, named as it was.
+    if (m_buffer->setWholeTextKeepingPrevious(QByteArray(), currentFileName(), untitled()) ==
+        LoadStatus::Loaded)
+        setCurrentFile(untitled());
+    else
+        warn(QStringLiteral("There is not enough memory for a new document. The document is "
+                            "unchanged."));
     focusBuffer();
 }
 
 void DocumentFiles::open()
 {
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::Open);
-    if (!chosen) {
-        focusBuffer();
-        return;
-    }
-    openPath(*chosen);
+    if (const std::optional<QString> chosen = choose(FileDialogKind::Open))
+        openPath(*chosen);
 }
 
 void DocumentFiles::openPath(const QString &path)
@@ -127,9 +184,12 @@ void DocumentFiles::readPath(const QString &path)
     fileio::ReadableFile file(path);
     switch (file.status()) {
     case fileio::ReadStatus::CannotOpen:
+        logOpenFailure(path, readCause(file.error(), LoadStatus::Loaded));
         focusBuffer();
         return;
     case fileio::ReadStatus::CannotRead:
+    case fileio::ReadStatus::ReadFailed:
+        logOpenFailure(path, readCause(file.error(), LoadStatus::Loaded));
         openError();
         return;
     case fileio::ReadStatus::Ok:
@@ -141,6 +201,7 @@ void DocumentFiles::readPath(const QString &path)
     const LoadStatus loaded = m_buffer->loadKeepingPrevious(file, currentFileName(), path);
     m_loading = false;
     if (loaded != LoadStatus::Loaded) {
+        logOpenFailure(path, readCause(file.error(), loaded));
         openError();
         return;
     }
@@ -159,23 +220,19 @@ void DocumentFiles::openError()
 
 void DocumentFiles::saveAsReplacing()
 {
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
     // An existing file is replaced without a question. A failed write is reported as the
     // other Save As reports it, so it never looks like a saved document.
-    if (chosen)
+    if (const std::optional<QString> chosen = choose(FileDialogKind::SaveAs)) {
         writeDocument(*chosen);
-    focusBuffer();
+        focusBuffer();
+    }
 }
 
 void DocumentFiles::saveAsAskingToReplace()
 {
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
-    if (!chosen) {
-        focusBuffer();
+    const std::optional<QString> chosen = choose(FileDialogKind::SaveAs);
+    if (!chosen)
         return;
-    }
     const std::optional<bool> present = fileio::exists(*chosen);
     // Not being able to tell whether the file exists counts as a failed write.
     if (!present) {
@@ -193,12 +250,9 @@ void DocumentFiles::close()
         newDocument();
         return;
     }
-    const std::optional<QString> chosen =
-        m_dialog->show(m_platform, m_window, FileDialogKind::SaveAs);
-    if (!chosen) {
-        focusBuffer();
+    const std::optional<QString> chosen = choose(FileDialogKind::SaveAs);
+    if (!chosen)
         return;
-    }
     // The document stays open when it could not be written, so the user may try again.
     if (!writeDocument(*chosen))
         return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "version.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,10 @@ class DocumentFiles : public QObject {
 public:
     DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &platform);
 
-    static QString captionPrefix() { return QStringLiteral("HTML Tapestrel 2.0 - "); }
+    static QString captionPrefix()
+    {
+        return QStringLiteral("HTML Tapestrel " TAPESTREL_VERSION " - ");
+    }
     static QString untitled() { return QStringLiteral("Untitled"); }
 
     // The document's name: "Untitled" or the full path it was opened from. The window
@@ -60,9 +64,14 @@ public:
 signals:
     // The caption names another document (after New, Open, Close, or Undo of one of them).
     void currentFileChanged(const QString &name);
+    // The document's text, with the saved tail, is now the whole of the file at path.
+    void documentWritten(const QString &path);
 
 private:
     void focusBuffer();
+    // Shows the file dialog; when it is cancelled the focus goes back to the text and
+    // nothing is chosen.
+    std::optional<QString> choose(FileDialogKind kind);
     // A question with Yes and No; false only for the answer No.
     bool ask(const QString &question);
     // A warning with the exclamation icon and OK.

@@ -3,6 +3,7 @@
 
 #include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
+#include "fileio/fileio.h"
 #include "fileio/recoveryfolder.h"
 
 #include <QFile>
@@ -65,6 +66,7 @@ DocumentJournal::DocumentJournal(DocumentBuffer *buffer, DocumentFiles *files, Q
     });
     connect(files, &DocumentFiles::currentFileChanged, this,
             [this](const QString &name) { setIdentity(name); });
+    connect(files, &DocumentFiles::documentWritten, this, &DocumentJournal::written);
     setIdentity(files->currentFileName());
 }
 
@@ -136,6 +138,36 @@ void DocumentJournal::setIdentity(const QString &name, qint64 length)
     }
 }
 
+void DocumentJournal::written(const QString &path)
+{
+    Journal &j = m_shown;
+    if (j.header.path.isEmpty())
+        return;
+    // Saved under another name, the text still belongs to its own file, which the journal
+    // goes on describing.
+    struct stat saved;
+    struct stat own;
+    if (::stat(QFile::encodeName(path).constData(), &saved) != 0 ||
+        ::stat(j.header.path.constData(), &own) != 0 || saved.st_dev != own.st_dev ||
+        saved.st_ino != own.st_ino)
+        return;
+    // The file is the text and the saved tail now: the old journal would no longer apply
+    // to it, and what it held is saved. The next edit begins one on the saved file, whose
+    // first record takes the tail away. An insertion not yet read is in the saved file.
+    m_pending = Pending();
+    m_pendingTimer.stop();
+    end(j, false);
+    fileio::journal::Header &h = j.header;
+    h.size = saved.st_size;
+    h.mtimeNs = qint64(saved.st_mtim.tv_sec) * 1000000000 + saved.st_mtim.tv_nsec;
+    h.sha256.clear();
+    h.utf8 = m_buffer->isUtf8();
+    h.baseIsFile = true;
+    j.baseTail = fileio::savedTail().size();
+    // Undo back to the text as it was read is no longer the file's text.
+    j.savepointIsBase = false;
+}
+
 void DocumentJournal::begin()
 {
     Journal &j = m_shown;
@@ -152,6 +184,13 @@ void DocumentJournal::begin()
         j.writer = std::make_unique<fileio::JournalWriter>();
         j.writer->start(path, fd, j.header);
         j.bytes = 0;
+        if (j.header.baseIsFile && j.baseTail > 0 && j.header.size >= j.baseTail) {
+            const QByteArray untail =
+                fileio::journal::editRecord(j.header.size - j.baseTail, j.baseTail, {});
+            j.bytes += untail.size();
+            j.writer->append(untail);
+        }
+        j.baseTail = 0;
         return;
     }
 }
@@ -175,6 +214,7 @@ void DocumentJournal::end(Journal &journal, bool keepFile)
         journal.writer.reset();
     }
     journal.bytes = 0;
+    journal.baseTail = 0;
     journal.placesTried.clear();
 }
 
@@ -225,10 +265,16 @@ void DocumentJournal::record(qint64 position, qint64 deleted, QByteArrayView ins
     if (!j.writer) {
         begin();
         if (!j.writer) {
-            if (!m_reported)
+            if (!m_reported) {
+                m_reported = true;
                 std::fprintf(stderr, "tapestrel: the unsaved changes cannot be journalled in "
                                      "any recovery folder\n");
-            m_reported = true;
+                emit cannotJournal(
+                    QStringLiteral("The recovery journal cannot be written in %1 (the disk may "
+                                   "be full or read-only). Editing goes on, but until the "
+                                   "document is saved a crash would lose the unsaved changes.")
+                        .arg(fileio::recoveryFolder(false)));
+            }
             return;
         }
         // Edits apply to the file's bytes or to an empty text; any other text goes first.

@@ -35,6 +35,11 @@ public:
     // back from an earlier journal.
     void journalWholeText();
 
+signals:
+    // Once a run: no recovery folder takes the journal (a full disk, a read-only home);
+    // the editing goes on without one.
+    void cannotJournal(const QString &message);
+
 private:
     struct Journal {
         std::unique_ptr<fileio::JournalWriter> writer;
@@ -43,6 +48,9 @@ private:
         // The savepoint of the document stands for the text it was read with.
         bool savepointIsBase = true;
         qint64 bytes = 0;
+        // Bytes at the end of the base that the first edit takes away: the tail a save
+        // wrote after the text.
+        qint64 baseTail = 0;
         QStringList placesTried;
     };
     void modified(int position, int type, int length);
@@ -51,6 +59,8 @@ private:
     void begin();
     void compact();
     void end(Journal &journal, bool keepFile);
+    // The text on show was saved as path.
+    void written(const QString &path);
     // The identity of the file of that name for the document on show, whose length (when
     // not the buffer's own) is given.
     void setIdentity(const QString &name, qint64 length = -1);

@@ -63,7 +63,9 @@ EmergencySave::EmergencySave(DocumentBuffer *buffer, DocumentFiles *files, QObje
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         for (int s : handledSignals)
-            ::sigaction(s, &action, nullptr);
+            if (::sigaction(s, &action, nullptr) != 0) {
+                // Refused only for a signal that cannot be caught, and these can be.
+            }
     }
     // When the display goes away, the toolkit says so and ends the program at once; the
     // text is kept on its way out.
@@ -78,8 +80,9 @@ EmergencySave::~EmergencySave()
         ::signal(s, SIG_DFL);
     delete m_notifier;
     for (int &fd : signalPipe) {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0 && ::close(fd) != 0) {
+            // A pipe of this process's own, holding no data anyone waits for.
+        }
         fd = -1;
     }
     instance = nullptr;

@@ -46,7 +46,18 @@ QString fileOf(const fileio::journal::Header &header)
 RecoveryOffer::RecoveryOffer(QWidget *window, DocumentBuffer *buffer, DocumentFiles *files,
                              DocumentJournal *journal, Platform &platform)
     : m_window(window), m_buffer(buffer), m_files(files), m_journal(journal), m_platform(platform)
-{}
+{
+    // Told when the edit in hand is done, not from inside the text box's change.
+    QObject::connect(
+        journal, &DocumentJournal::cannotJournal, journal,
+        [window, &platform](const QString &message) {
+            MessageRequest report;
+            report.icon = MessageIcon::Exclamation;
+            report.text = message;
+            platform.message(window, report);
+        },
+        Qt::QueuedConnection);
+}
 
 QList<RecoveryOffer::Found> RecoveryOffer::unoffered()
 {

@@ -5,6 +5,8 @@
 // whose owner still runs (another editor on the same file) is never offered; one that is
 // damaged or no longer matches its file is never applied silently.
 //
+// When no folder takes the journal, the user is told so once, in a message box.
+//
 // Every start also prunes the recovery folders: a kept text or a journal of an editor that
 // no longer runs is deleted once it has not changed for 30 days.
 #pragma once

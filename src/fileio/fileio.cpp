@@ -2,23 +2,21 @@
 #include "fileio/fileio.h"
 
 #include "fileio/filenames.h"
+#include "fileio/readahead.h"
 #include "fileio/recoveryfolder.h"
+#include "version.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace fileio {
@@ -59,6 +57,7 @@ ReadStatus kindOf(const struct stat &st)
 
 ReadableFile::ReadableFile(const QString &path)
 {
+    // A name the system would take for another: the system was never asked.
     if (!usablePath(path))
         return;
     const QByteArray name = encodeName(path);
@@ -66,21 +65,29 @@ ReadableFile::ReadableFile(const QString &path)
     // Look before opening: opening a FIFO waits for a writer, and some devices act on
     // being opened at all.
     struct stat st;
-    if (::stat(name.constData(), &st) != 0)
+    if (::stat(name.constData(), &st) != 0) {
+        m_error.systemError = errno;
         return;
-    if (m_status = kindOf(st); m_status != ReadStatus::Ok)
+    }
+    if (m_error.kind = kindOf(st); m_error.kind != ReadStatus::Ok) {
+        // A folder is what read() would refuse with EISDIR; any other kind the editor
+        // refuses by itself, before the system is asked to open it.
+        m_error.systemError = S_ISDIR(st.st_mode) ? EISDIR : 0;
         return;
+    }
 
     // O_NONBLOCK keeps the open from waiting should the name have become a FIFO since.
     m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (m_fd < 0) {
-        m_status = ReadStatus::CannotOpen;
+        m_error = {ReadStatus::CannotOpen, errno};
         return;
     }
-    if (::fstat(m_fd, &st) != 0)
-        m_status = ReadStatus::CannotRead;
-    else
-        m_status = kindOf(st);
+    if (::fstat(m_fd, &st) != 0) {
+        m_error = {ReadStatus::CannotRead, errno};
+        return;
+    }
+    m_error.kind = kindOf(st);
+    m_error.systemError = m_error.kind == ReadStatus::CannotOpen ? EISDIR : 0;
     m_size = st.st_size;
 }
 
@@ -90,104 +97,40 @@ ReadableFile::~ReadableFile()
         ::close(m_fd);
 }
 
+bool ReadableFile::readFailed(int systemError)
+{
+    m_error = {ReadStatus::ReadFailed, systemError};
+    return false;
+}
+
 bool ReadableFile::readPieces(const Take &take, bool readAhead)
 {
-    if (m_status != ReadStatus::Ok)
+    // A file that could not be opened is never read; one whose last read failed is tried
+    // again.
+    if (m_error.kind != ReadStatus::Ok && m_error.kind != ReadStatus::ReadFailed)
         return false;
+    m_error = {ReadStatus::Ok, 0};
     // A second read starts again from the first byte.
     if (m_readBefore && ::lseek(m_fd, 0, SEEK_SET) != 0)
-        return false;
+        return readFailed(errno);
     m_readBefore = true;
-    // Read to the end of the file, not to the size the system gave. With readAhead a
-    // second thread reads into one buffer while take() works on the other.
-    constexpr qsizetype piece = 4 << 20;
-    constexpr ssize_t vacant = -2, failed = -1;
-    std::unique_ptr<char[]> buffers[2];
-    try {
-        buffers[0].reset(new char[piece]);
-        buffers[1].reset(new char[piece]);
-    } catch (const std::bad_alloc &) {
-        return false;
+    // Read to the end of the file, not to the size the system gave.
+    ReadAhead pieces(m_fd, readAhead);
+    for (;;) {
+        const char *data = nullptr;
+        const ssize_t n = pieces.next(&data);
+        if (n < 0)
+            return readFailed(pieces.error());
+        if (n == 0)
+            return true;
+        if (!take(data, n))
+            return false;
     }
-    const int fd = m_fd;
-    auto readInto = [fd](char *buffer) {
-        ssize_t n;
-        do
-            n = ::read(fd, buffer, piece);
-        while (n < 0 && errno == EINTR);
-        return n < 0 ? failed : n;
-    };
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    ssize_t filled[2] = {vacant, vacant}; // bytes ready, 0 at the end, vacant or failed
-    bool stop = false;
-    std::thread reader;
-    // Where no thread can start (the process limit reached), this one reads alone.
-    if (readAhead)
-        try {
-            reader = std::thread([&] {
-                for (int i = 0;; i ^= 1) {
-                    {
-                        std::unique_lock lock(mutex);
-                        changed.wait(lock, [&] { return filled[i] == vacant || stop; });
-                        if (stop)
-                            return;
-                    }
-                    const ssize_t n = readInto(buffers[i].get());
-                    {
-                        std::lock_guard lock(mutex);
-                        filled[i] = n;
-                    }
-                    changed.notify_all();
-                    if (n <= 0)
-                        return;
-                }
-            });
-        } catch (const std::system_error &) {
-            readAhead = false;
-        }
-
-    bool ok = true;
-    for (int i = 0;; i ^= 1) {
-        ssize_t n;
-        if (readAhead) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return filled[i] != vacant; });
-            n = filled[i];
-        } else {
-            n = readInto(buffers[i].get());
-        }
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!take(buffers[i].get(), n)) {
-            ok = false;
-            break;
-        }
-        if (readAhead) {
-            {
-                std::lock_guard lock(mutex);
-                filled[i] = vacant;
-            }
-            changed.notify_all();
-        }
-    }
-    if (readAhead) {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        reader.join();
-    }
-    return ok;
 }
 
 QByteArray generatorNotice()
 {
-    return QByteArrayLiteral("Created with Tapestrel 2.0, the HTML editor");
+    return QByteArrayLiteral("Created with Tapestrel " TAPESTREL_VERSION ", the HTML editor");
 }
 
 QByteArray savedTail()
@@ -221,8 +164,8 @@ WriteFailure failureOf(int err)
 bool fail(WriteError *error, WriteFailure failure, int err = 0)
 {
     if (error) {
-        error->failure = failure;
-        error->detail = err ? QString::fromLocal8Bit(std::strerror(err)) : QString();
+        error->kind = failure;
+        error->systemError = err;
     }
     return false;
 }
@@ -243,12 +186,6 @@ bool withinSizeLimit(qint64 size)
 bool putAt(int fd, qint64 offset, const char *data, qint64 size)
 {
     return writeAll(fd, data, size, offset);
-}
-
-// File systems that cannot sync are no failure.
-bool synced(int fd)
-{
-    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 // Copies size bytes from the start of one file to the start of another.
@@ -284,7 +221,10 @@ void keepOwnerAndMode(int fd, const struct stat &old)
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         // Neither may be given: the new file keeps this user's own.
     }
-    ::fchmod(fd, old.st_mode & 07777);
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+        // Only a file system without modes of its own (FAT) refuses it, and there every
+        // file has the mode the mount gives it, the new one as the old one did.
+    }
 }
 
 mode_t creationMode()
@@ -370,18 +310,21 @@ bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView 
         return abandon(errno);
     if (old)
         keepOwnerAndMode(fd, *old);
-    else
-        ::fchmod(fd, creationMode());
+    else if (::fchmod(fd, creationMode()) != 0) {
+        // As above: a file system without modes of its own gives the file the mount's.
+    }
     // Some file systems report a full disk only when the data goes out; find out while
     // the old file is still there.
-    if (!synced(fd))
+    if (!syncFile(fd))
         return abandon(errno);
     if (::rename(temporary.constData(), encodeName(target).constData()) != 0)
         return abandon(errno);
     const Descriptor folder(
         ::open(encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
+    if (folder.get() >= 0 && !syncFile(folder.get())) {
+        // The new file is complete and synced and has its name; a folder that cannot be
+        // synced leaves the name to be written out by the system, and the save is done.
+    }
     return true;
 }
 
@@ -424,7 +367,7 @@ bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &
         return fail(error, WriteFailure::NoCopy, errno);
     const Descriptor copy(copyFd);
     const QByteArray copyName = encodeName(copyPath);
-    if (!copyContent(fd, copyFd, oldSize) || !synced(copyFd)) {
+    if (!copyContent(fd, copyFd, oldSize) || !syncFile(copyFd)) {
         const int err = errno;
         ::unlink(copyName.constData());
         return fail(error, WriteFailure::NoCopy, err);
@@ -435,14 +378,14 @@ bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &
 
     const bool written = putAt(fd, 0, text.data(), text.size()) &&
                          putAt(fd, text.size(), tail.constData(), tail.size()) &&
-                         ::ftruncate(fd, off_t(newSize)) == 0 && synced(fd);
+                         ::ftruncate(fd, off_t(newSize)) == 0 && syncFile(fd);
     if (written) {
         ::unlink(copyName.constData());
         return true;
     }
     const int err = errno;
     const bool restored =
-        copyContent(copyFd, fd, oldSize) && ::ftruncate(fd, off_t(oldSize)) == 0 && synced(fd);
+        copyContent(copyFd, fd, oldSize) && ::ftruncate(fd, off_t(oldSize)) == 0 && syncFile(fd);
     if (restored)
         ::unlink(copyName.constData());
     failWith(error, err);
@@ -453,10 +396,15 @@ bool writeInPlace(const QString &target, QByteArrayView text, const QByteArray &
 
 } // namespace
 
+QString systemText(int systemError)
+{
+    return systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : QString();
+}
+
 QString describe(const WriteError &error)
 {
     QString text;
-    switch (error.failure) {
+    switch (error.kind) {
     case WriteFailure::None:
         break;
     case WriteFailure::NoSpace:
@@ -478,8 +426,8 @@ QString describe(const WriteError &error)
         text = QStringLiteral("No copy of the old file could be kept while it is written.");
         break;
     case WriteFailure::Other:
-        text = error.detail.isEmpty() ? QStringLiteral("The file could not be written.")
-                                      : error.detail + QLatin1Char('.');
+        text = error.systemError == 0 ? QStringLiteral("The file could not be written.")
+                                      : systemText(error.systemError) + QLatin1Char('.');
         break;
     }
     if (!error.keptCopy.isEmpty())
@@ -535,7 +483,11 @@ bool writePrivateFile(const QString &path, QByteArrayView bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A file others could read is not written at all.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     return file.write(bytes.data(), bytes.size()) == bytes.size() && file.commit();
 }
 

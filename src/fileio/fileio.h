@@ -12,13 +12,27 @@
 
 namespace fileio {
 
+// Why a file could not be read or written, told the same way in both directions: the kind
+// of failure, which decides what the user is told, and the system's error number (errno)
+// behind it; 0 where the editor refused by itself, with no system call failing.
+template <typename Kind> struct FileError {
+    Kind kind{};
+    int systemError = 0;
+};
+
+// The system's own words for an error number, as strerror() gives them; empty for 0.
+QString systemText(int systemError);
+
 enum class ReadStatus {
     Ok,
     // Missing, not permitted, not a valid name, or a directory.
     CannotOpen,
     // Not a regular file (a FIFO, a device, a socket), which is never read at all.
     CannotRead,
+    // Opened, but a read failed, or no memory could be had for reading, before the end.
+    ReadFailed,
 };
+using ReadError = FileError<ReadStatus>;
 
 // A document file open for reading, closed when this goes. Only a regular file is opened:
 // opening a FIFO would wait for a writer, and some devices act on being opened at all.
@@ -29,7 +43,10 @@ public:
     ReadableFile(const ReadableFile &) = delete;
     ReadableFile &operator=(const ReadableFile &) = delete;
 
-    ReadStatus status() const { return m_status; }
+    ReadStatus status() const { return m_error.kind; }
+    // Why the file could not be opened or read to its end; Ok after a read that take
+    // refused or that reached the end.
+    ReadError error() const { return m_error; }
     // The size the system reported on opening. Only a hint: files under /proc report 0
     // and still hold bytes, and a file may grow or shrink while it is read.
     qint64 size() const { return m_size; }
@@ -37,14 +54,16 @@ public:
     // A piece of the file; false from it stops the read.
     using Take = std::function<bool(const char *data, qint64 size)>;
     // Reads from the start to the end of the file, handing each piece to take in order;
-    // false when a read fails or take refuses a piece. With readAhead a second thread
-    // reads the next piece while take works on this one, unless no thread can start.
-    // Each call reads the file from its start again.
+    // false when a read fails (error() says why) or take refuses a piece. With readAhead
+    // a second thread reads the next piece while take works on this one, unless no thread
+    // can start. Each call reads the file from its start again.
     bool readPieces(const Take &take, bool readAhead);
 
 private:
+    bool readFailed(int systemError);
+
     int m_fd = -1;
-    ReadStatus m_status = ReadStatus::CannotOpen;
+    ReadError m_error{ReadStatus::CannotOpen, 0};
     qint64 m_size = 0;
     bool m_readBefore = false;
 };
@@ -65,10 +84,7 @@ enum class WriteFailure {
     NoCopy,
     Other,
 };
-struct WriteError {
-    WriteFailure failure = WriteFailure::None;
-    // The system's own description, for the cases it alone can name.
-    QString detail;
+struct WriteError : FileError<WriteFailure> {
     // Where the old content of a file written in place is kept, when it could not be put
     // back after a failed write.
     QString keptCopy;

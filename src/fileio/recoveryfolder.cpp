@@ -161,7 +161,7 @@ QString keepInRecoveryFolder(const QString &original, const QString &what, QByte
         const QString path = createRecoveryFile(original, what, fd, folder);
         if (path.isEmpty())
             continue;
-        bool ok = writeAll(fd, bytes.data(), bytes.size()) && (::fsync(fd) == 0 || errno == EINVAL);
+        bool ok = writeAll(fd, bytes.data(), bytes.size()) && syncFile(fd);
         ok = ::close(fd) == 0 && ok;
         if (ok)
             return path;
@@ -219,6 +219,11 @@ bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
             offset += n;
     }
     return true;
+}
+
+bool syncFile(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 } // namespace fileio

@@ -54,4 +54,9 @@ QList<RecoveryFile> recoveryFiles(bool journals = true);
 // without moving it; false (errno set) when any of it could not be written.
 bool writeAll(int fd, const char *data, qint64 size, qint64 offset = -1);
 
+// Syncs the file's data to the disk. A file system that cannot sync (EINVAL, EROFS) is no
+// failure: the bytes are as safe as that file system keeps anything. False (errno set)
+// for any other error, a full disk found only now among them.
+bool syncFile(int fd);
+
 } // namespace fileio

@@ -4,7 +4,7 @@
 // three windows share; ItemList is the one-entry design of the numbered and bulleted lists.
 #pragma once
 
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 #include "html/fragments.h"
 #include "widgets/twips.h"
 

@@ -200,42 +200,61 @@ bool isKeptTextNumber(const QString &choice)
     return true;
 }
 
-Request parse(const QStringList &arguments, const QString &workingDirectory)
-{
-    // Set the toolkit's options aside; the program's own go to the parser, and everything from
-    // "--" on stays with the program.
-    QStringList own{arguments.value(0)};
+namespace {
+
+// The arguments with the toolkit's options set aside.
+struct SplitArguments {
+    // The program itself first, then its own options, the file, and everything from "--" on.
+    QStringList own;
+    // The positions in the arguments of the toolkit's options and their values, in order.
     QList<int> toolkit;
+    // Why the toolkit's options cannot be used as given; empty when they can.
+    QString refusal;
+};
+
+// Sets the toolkit's options aside; the program's own go to the parser, and everything from
+// "--" on stays with the program.
+SplitArguments splitToolkitArguments(const QStringList &arguments)
+{
+    SplitArguments split{{arguments.value(0)}, {}, {}};
     int i = 1;
     for (; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))
             break;
         if (const Option *o = ownLongOption(argument)) {
-            own.append(argument);
+            split.own.append(argument);
             if (o->valueName && !argument.contains(QLatin1Char('=')) && i + 1 < arguments.size())
-                own.append(arguments.at(++i));
+                split.own.append(arguments.at(++i));
             continue;
         }
         if (const ToolkitOption *o = toolkitOption(argument)) {
             const bool equals = argument.contains(QLatin1Char('='));
             // The toolkit leaves "-platform=xcb" unread; saying so beats ignoring it.
-            if (equals && !o->valueAfterEquals)
-                return refuse(tr("The value of '-%1' goes in the next argument, not after '='.")
-                                  .arg(QLatin1String(o->name)));
-            toolkit.append(i);
+            if (equals && !o->valueAfterEquals) {
+                split.refusal = tr("The value of '-%1' goes in the next argument, not after '='.")
+                                    .arg(QLatin1String(o->name));
+                return split;
+            }
+            split.toolkit.append(i);
             if (o->valueName && !equals) {
-                if (i + 1 == arguments.size())
-                    return refuse(tr("Missing value after '%1'.").arg(argument));
-                toolkit.append(++i);
+                if (i + 1 == arguments.size()) {
+                    split.refusal = tr("Missing value after '%1'.").arg(argument);
+                    return split;
+                }
+                split.toolkit.append(++i);
             }
             continue;
         }
-        own.append(argument);
+        split.own.append(argument);
     }
-    own += arguments.mid(i);
+    split.own += arguments.mid(i);
+    return split;
+}
 
-    QCommandLineParser parser;
+// A parser that knows the program's own options, from the table.
+void addOwnOptions(QCommandLineParser &parser)
+{
     // "-frobnicate" is reported as the option it looks like, not as nine short ones.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const Option &o : options) {
@@ -247,9 +266,20 @@ Request parse(const QStringList &arguments, const QString &workingDirectory)
             o.valueName ? QCommandLineOption(names, tr(o.description), QLatin1String(o.valueName))
                         : QCommandLineOption(names, tr(o.description)));
     }
-    if (!parser.parse(own))
-        return refuse(parser.errorText());
+}
 
+// A path from the command line as a clean absolute path; a relative one is taken from the
+// working directory.
+QString absolutePath(const QString &path, const QString &workingDirectory)
+{
+    return QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(path));
+}
+
+// What the parsed options and the file ask for: the first option set, in table order,
+// decides; without one the editor starts.
+Request requestFor(const QCommandLineParser &parser, const QList<int> &toolkit,
+                   const QString &workingDirectory)
+{
     for (const Option &o : options) {
         if (!parser.isSet(QLatin1String(o.longName)))
             continue;
@@ -266,8 +296,7 @@ Request parse(const QStringList &arguments, const QString &workingDirectory)
                 return refuse(tr("Only one file can be opened at a time."));
             Request recover{Action::Recover, QString(), QString(), toolkit, chosen.value(0)};
             if (!isKeptTextNumber(recover.recover) && !recover.recover.isEmpty())
-                recover.recover =
-                    QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(recover.recover));
+                recover.recover = absolutePath(recover.recover, workingDirectory);
             return recover;
         }
         case Action::Start:
@@ -282,8 +311,22 @@ Request parse(const QStringList &arguments, const QString &workingDirectory)
     Request start;
     start.toolkitArguments = toolkit;
     if (!files.isEmpty() && !files.first().isEmpty())
-        start.file = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(files.first()));
+        start.file = absolutePath(files.first(), workingDirectory);
     return start;
+}
+
+} // namespace
+
+Request parse(const QStringList &arguments, const QString &workingDirectory)
+{
+    const SplitArguments split = splitToolkitArguments(arguments);
+    if (!split.refusal.isEmpty())
+        return refuse(split.refusal);
+    QCommandLineParser parser;
+    addOwnOptions(parser);
+    if (!parser.parse(split.own))
+        return refuse(parser.errorText());
+    return requestFor(parser, split.toolkit, workingDirectory);
 }
 
 } // namespace commandline

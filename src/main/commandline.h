@@ -9,10 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "version.h"
+
 namespace commandline {
 
 inline constexpr char programName[] = "tapestrel";
-inline constexpr char programVersion[] = "2.0";
+inline constexpr char programVersion[] = TAPESTREL_VERSION;
 
 enum class Action { Start, PrintHelp, PrintHelpAll, PrintVersion, Recover, Refuse };
 

@@ -15,7 +15,7 @@ class MainWindow;
 
 // Where the keyboard focus is once a command has run.
 enum class FocusAfter {
-    Text1,     // given to the text box
+    TextBox,   // given to the text box (Text1)
     Unchanged, // left where it was, a clicked button included
     ByCommand, // the command decides by its outcome (file commands, dialogs)
 };
@@ -27,15 +27,15 @@ enum class ButtonStrip {
 };
 
 struct ButtonPlace {
-    ButtonStrip strip;
+    ButtonStrip strip = ButtonStrip::Row;
     // Row: the Left and Width in twips (every row button stands at one Top, 375 high).
     // Panel: the Top in twips of the initial place (every panel button is 600 square, at
     // Left 240 in the panel); Width is unused.
-    double offset;
-    double width;
+    double offset = 0;
+    double width = 0;
     // Panel only: the place from the top on a 480-pixel-high screen, where the panel
     // buttons are made smaller and restacked.
-    int smallScreenSlot;
+    int smallScreenSlot = 0;
 };
 
 struct CommandButton {
@@ -78,23 +78,25 @@ struct ContextItem {
     ContextCheck (*check)(MainWindow &window) = nullptr;
 };
 
+// A row of the table. Rows are written with designated initialisers; a field left out
+// takes the default below, so a row names only what the command has.
 struct Command {
     // The QAction's object name; for a menu item the item's name.
-    const char *name;
+    const char *name = nullptr;
     // The menu the item stands in, as a path of menu names ("Insert/List"); nullptr: the
     // command has no menu item.
-    const char *menu;
+    const char *menu = nullptr;
     // The menu item's caption with its & access key (UTF-8); nullptr for a command without
     // a menu item, whose QAction takes the button's hint as its text.
-    const char *caption;
+    const char *caption = nullptr;
     // In portable text ("Ctrl+X"); it works wherever the focus is in the window. nullptr
     // for none.
-    const char *shortcut;
+    const char *shortcut = nullptr;
     // nullptr for a button that only shows its hint and does nothing when clicked.
-    void (*run)(MainWindow &window);
-    FocusAfter focus;
-    CommandButton button;
-    ContextItem context;
+    void (*run)(MainWindow &window) = nullptr;
+    FocusAfter focus = FocusAfter::Unchanged;
+    CommandButton button{}; // no button unless given
+    ContextItem context{};  // not in the context menu unless given
     // The text box's signal for its own keys of this command, which run it too.
     void (DocumentBuffer::*textKeys)() = nullptr;
 };

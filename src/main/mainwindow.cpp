@@ -11,10 +11,13 @@
 #include "main/mainlayout.h"
 #include "main/textmenu.h"
 #include "platform/platform.h"
+#include "version.h"
 #include "widgets/accessiblenames.h"
 #include "widgets/textfit.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
+#include "widgets/windowfont.h"
+#include "widgets/windowframe.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,11 +59,9 @@ protected:
         if (watched == m_window && m_window->isVisible() &&
             (e->type() == QEvent::Expose || e->type() == QEvent::Move ||
              e->type() == QEvent::WindowActivate)) {
-            const QRect frame = m_window->frameGeometry();
-            const QRect inside = m_window->geometry();
-            if (frame != inside) {
-                const QSize margins = frame.size() - inside.size();
-                m_window->resize(m_outer.size() - margins);
+            const QMargins frame = windowframe::margins(m_window);
+            if (!frame.isNull()) {
+                m_window->resize(m_outer.size().shrunkBy(frame));
                 m_window->move(m_outer.topLeft());
                 deleteLater();
                 m_window->removeEventFilter(this);
@@ -82,7 +83,7 @@ MainWindow::MainWindow(Platform &platform, QWidget *parent)
     // Before any box of any window is made, so that each gets its reader interface.
     accessiblenames::installReaderInterfaces();
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("HTML Tapestrel 2.0"));
+    setWindowTitle(QStringLiteral("HTML Tapestrel " TAPESTREL_VERSION));
     setWindowIcon(picture("tapestrel"));
     paintGrey(this);
 
@@ -115,6 +116,7 @@ void MainWindow::buildControls()
     setCentralWidget(m_surface);
 
     m_text = new DocumentBuffer(m_surface);
+    m_text->setPlatform(&m_platform);
     connect(m_text, &DocumentBuffer::pointerMoved, this, [this] {
         setHint(QString());
         m_text->setFocus(Qt::MouseFocusReason);
@@ -200,8 +202,7 @@ void MainWindow::setHint(const QString &hint)
 {
     m_hint->setText(hint);
     // The label is narrow; a long hint gets a smaller face rather than losing its end.
-    QFont hintFont(QStringLiteral("MS Sans Serif"));
-    hintFont.setPointSizeF(8.25);
+    QFont hintFont = windowfont::face();
     hintFont.setBold(false);
     textfit::fitLabel(m_hint, hintFont);
 }
@@ -246,7 +247,7 @@ void MainWindow::buildCommands()
         const Command *row = &command;
         connect(a, &QAction::triggered, this, [this, row] {
             row->run(*this);
-            if (row->focus == FocusAfter::Text1)
+            if (row->focus == FocusAfter::TextBox)
                 m_text->setFocus(Qt::OtherFocusReason);
         });
         if (command.menu)

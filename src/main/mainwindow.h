@@ -23,8 +23,8 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(Platform &platform, QWidget *parent = nullptr);
 
-    DocumentBuffer *text1() const { return m_text; }
-    QLabel *label1() const { return m_hint; }
+    DocumentBuffer *buffer() const { return m_text; }
+    QLabel *hintLabel() const { return m_hint; }
     DocumentFiles *files() const { return m_files; }
     Platform &platform() const { return m_platform; }
     // The text box's aids, as the settings file last kept them.

@@ -54,6 +54,9 @@ public:
     virtual void setClipboardText(const QString &text) = 0;
     // Empty when the clipboard holds no text.
     virtual QString clipboardText() = 0;
+    // The text of the primary selection, which a middle click pastes (empty when it holds
+    // none); nothing where the window system has no such selection.
+    virtual std::optional<QString> selectionText() = 0;
 
     // Prints the text on the default printer as one job; false when that failed.
     virtual bool printText(const QString &text) = 0;

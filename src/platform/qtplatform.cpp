@@ -292,6 +292,14 @@ QString QtPlatform::clipboardText()
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
+std::optional<QString> QtPlatform::selectionText()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return std::nullopt;
+    return clipboard->text(QClipboard::Selection);
+}
+
 namespace {
 
 // Qt hands the finished job to CUPS and drops the answer, so a job the scheduler refuses

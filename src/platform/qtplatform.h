@@ -12,6 +12,7 @@ public:
     std::optional<QString> fileDialog(QWidget *parent, const FileDialogRequest &request) override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
+    std::optional<QString> selectionText() override;
     bool printText(const QString &text) override;
     QSize screenSizeTwips() override;
     bool openInBrowser(const QUrl &file) override;

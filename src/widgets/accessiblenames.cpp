@@ -2,6 +2,7 @@
 #include "widgets/accessiblenames.h"
 
 #include "widgets/textunits.h"
+#include "widgets/wholetextaccessible.h"
 #include "widgets/widgets3d.h"
 
 #include <QAbstractButton>
@@ -80,12 +81,6 @@ bool holdsGroupedOptions(const QWidget *window)
                        [](const QAbstractButton *b) { return frameOf(b) != nullptr; });
 }
 
-// A one-line box is one line.
-textunits::Span wholeLine(int)
-{
-    return textunits::Span{0, INT_MAX};
-}
-
 // A drawn line as a reader sees it: a separator that is never shown, so it is passed by.
 class DrawnLineAccessible : public QAccessibleWidget {
 public:
@@ -121,26 +116,15 @@ public:
 // a heading panel. This one reads the whole text in every unit, is labelled by its buddy
 // label as any widget is, and a box under a heading panel is also labelled by the heading's
 // caption.
-class BoxAccessible : public QAccessibleWidget,
-                      public QAccessibleTextInterface,
-                      public QAccessibleEditableTextInterface {
+class BoxAccessible : public WholeTextAccessible, public QAccessibleEditableTextInterface {
 public:
-    explicit BoxAccessible(QLineEdit *box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+    explicit BoxAccessible(QLineEdit *box) : WholeTextAccessible(box, QAccessible::EditableText) {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return shown();
-        return QAccessibleWidget::text(t);
+        return WholeTextAccessible::interface_cast(type);
     }
 
     void setText(QAccessible::Text t, const QString &text) override
@@ -175,55 +159,8 @@ public:
         return related;
     }
 
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = -1;
-        if (selectionIndex != 0 || !box()->hasSelectedText())
-            return;
-        *startOffset = box()->selectionStart();
-        *endOffset = box()->selectionEnd();
-    }
-    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override
-    {
-        setSelection(0, startOffset, endOffset);
-    }
-    void removeSelection(int selectionIndex) override
-    {
-        if (selectionIndex == 0)
-            box()->deselect();
-    }
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override
-    {
-        if (selectionIndex != 0)
-            return;
-        const int start = clamped(startOffset);
-        box()->setSelection(start, clamped(endOffset) - start);
-    }
-
     int cursorPosition() const override { return box()->cursorPosition(); }
     void setCursorPosition(int position) override { box()->setCursorPosition(clamped(position)); }
-
-    QString text(int startOffset, int endOffset) const override
-    {
-        return textunits::slice(shown(), startOffset, endOffset);
-    }
-    int characterCount() const override { return int(shown().size()); }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                         int *endOffset) const override
-    {
-        return textunits::at(shown(), offset, boundaryType, wholeLine, startOffset, endOffset);
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int *startOffset, int *endOffset) const override
-    {
-        return textunits::before(shown(), offset, boundaryType, wholeLine, startOffset, endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int *startOffset, int *endOffset) const override
-    {
-        return textunits::after(shown(), offset, boundaryType, wholeLine, startOffset, endOffset);
-    }
 
     QRect characterRect(int offset) const override
     {
@@ -259,17 +196,6 @@ public:
         box()->setCursorPosition(clamped(startIndex));
     }
 
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
-    {
-        // One font for the whole text: a single run without attributes of its own.
-        *startOffset = *endOffset = -1;
-        if (offset < -1 || offset > characterCount())
-            return QString();
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
-    }
-
     void deleteText(int startOffset, int endOffset) override
     {
         replaceText(startOffset, endOffset, QString());
@@ -292,7 +218,15 @@ private:
     {
         return box()->echoMode() == QLineEdit::Normal ? box()->text() : QString();
     }
-    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    QString wholeText() const override { return shown(); }
+    textunits::Span selectedSpan() const override
+    {
+        if (!box()->hasSelectedText())
+            return {};
+        return {box()->selectionStart(), box()->selectionEnd()};
+    }
+    void select(int anchor, int caret) override { box()->setSelection(anchor, caret - anchor); }
+    void deselect() override { box()->deselect(); }
     QLabel *headingCaption() const
     {
         const QString name = box()->property(headingProperty).toString();
@@ -462,9 +396,14 @@ private:
 // The menu that shows an item; none for an action shown in no menu or on the menu bar.
 // A status line: named by what it said last, as long as it still shows that; otherwise
 // (a long search's progress) by what it shows.
+// It is a notification, which readers speak as it shows (announce tells it shows again with
+// each outcome; readers skip the name changes of an object that does not have the focus).
+// While it says nothing it shows nothing to read, so the window's opening is not told an
+// empty notification.
 class StatusLineAccessible : public QAccessibleWidget {
 public:
-    explicit StatusLineAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StatusBar)
+    explicit StatusLineAccessible(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::Notification)
     {}
     QString text(QAccessible::Text t) const override
     {
@@ -474,6 +413,15 @@ public:
         if (label->text() == label->property(shownProperty).toString())
             return label->property(spokenProperty).toString();
         return label->text();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (text(QAccessible::Name).isEmpty()) {
+            state.invisible = true;
+            state.disabled = true;
+        }
+        return state;
     }
 };
 
@@ -668,9 +616,18 @@ void announce(QLabel *status, const QString &text, const QString &spoken)
     // about it, are told here.
     const bool same = status->text() == text;
     status->setText(text);
+    // A reader keeps what it last learnt of the status line of a closed window; cleared
+    // there, it is made anew, so that the window's next opening shows the reader nothing.
+    if (said.isEmpty() && !status->isVisible())
+        dropInterface(status);
     if (same && !said.isEmpty()) {
         QAccessibleEvent event(status, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
+    }
+    // Readers speak a notification as it shows, so each outcome shows it anew.
+    if (!said.isEmpty() && status->isVisible()) {
+        QAccessibleEvent shown(status, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
     }
 }
 

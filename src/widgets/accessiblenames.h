@@ -30,7 +30,7 @@ void labelBy(QWidget *box, const QString &labelName);
 // Before the window is shown.
 void groupIn(Frame3D *frame, const QList<QAbstractButton *> &options);
 
-// A window's status line, told to a reader as a status bar named by what it says. Before
+// A window's status line, told to a reader as a notification named by what it says. Before
 // the window is shown.
 void speaksOutcomes(QLabel *status);
 // Shows text in the status line and has a reader told spoken (or the text itself when

@@ -41,3 +41,13 @@ void enterpress::install(QPushButton *button)
 {
     new EnterPress(button);
 }
+
+QPushButton *enterpress::newButton(const QString &caption, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    install(button);
+    return button;
+}

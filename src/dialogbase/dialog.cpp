@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/dialog.h"
+#include "dialogbase/dialog.h"
 
 #include "buffer/documentbuffer.h"
 #include "html/fragments.h"
@@ -8,6 +8,8 @@
 #include "widgets/enterpress.h"
 #include "widgets/twips.h"
 #include "widgets/widgets3d.h"
+#include "widgets/windowfont.h"
+#include "widgets/windowframe.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,7 +57,7 @@ Dialog::Dialog(const QString &name, const QString &caption, double clientWidth, 
     setFixedSize(twips::sizeToPixels(clientWidth, clientHeight));
     setSizeGripEnabled(false);
     setModal(true);
-    setFont(dialogFont());
+    setFont(windowfont::dialogFace());
     paintGrey(this);
     // Disabled captions and texts are drawn in dark grey, readable on the grey surface.
     QPalette greyed = palette();
@@ -64,25 +66,10 @@ Dialog::Dialog(const QString &name, const QString &caption, double clientWidth, 
     setPalette(greyed);
 }
 
-QFont Dialog::dialogFont()
-{
-    // The places were designed for a narrow 8-point dialog font; the common sans fonts
-    // are wider, so the face is drawn slightly condensed.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setStretch(90);
-    return font;
-}
-
 QPushButton *Dialog::addButton(const QString &name, const QString &caption, double left, double top,
                                double width, double height, QWidget *container)
 {
-    auto *button = new QPushButton(caption, container ? container : this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    enterpress::install(button);
+    QPushButton *button = enterpress::newButton(caption, name, container ? container : this);
     placeTwips(button, left, top, width, height);
     return button;
 }
@@ -198,27 +185,13 @@ bool Dialog::writeFragmentAndClose(const html::Fragment &fragment)
     return true;
 }
 
-namespace {
-
-// The title bar and border around a window's client area; null until the window manager
-// has framed the window.
-QMargins frameMargins(const QWidget *window)
-{
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-}
-
-} // namespace
-
 QMargins Dialog::expectedFrameMargins() const
 {
-    QMargins margins = frameMargins(this);
+    QMargins margins = windowframe::margins(this);
     // Before the window manager has framed this window its margins are not known yet;
     // the main window's are the best guess.
     if (margins.isNull() && parentWidget())
-        margins = frameMargins(parentWidget()->window());
+        margins = windowframe::margins(parentWidget()->window());
     return margins;
 }
 
@@ -234,7 +207,7 @@ QPoint Dialog::centredPosition() const
 void Dialog::centre()
 {
     const QPoint framePosition = centredPosition();
-    if (frameMargins(this).isNull()) {
+    if (windowframe::margins(this).isNull()) {
         // Not framed yet: a move places the client area, so leave room for the frame
         // that the window manager is expected to add.
         const QMargins margins = expectedFrameMargins();
@@ -278,7 +251,7 @@ bool Dialog::event(QEvent *e)
     if (m_loaded && !m_framed &&
         (e->type() == QEvent::Move || e->type() == QEvent::WindowActivate ||
          e->type() == QEvent::Resize) &&
-        !frameMargins(this).isNull()) {
+        !windowframe::margins(this).isNull()) {
         m_framed = true;
         if (frameGeometry().topLeft() != centredPosition())
             move(centredPosition());

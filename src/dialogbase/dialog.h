@@ -101,9 +101,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    // The font of every secondary window: narrow enough for the captions to fit the
-    // places they were designed for.
-    static QFont dialogFont();
     QMargins expectedFrameMargins() const;
 
     DocumentBuffer *m_document;

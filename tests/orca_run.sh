@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs orca_check.py on a private session bus with its own accessibility bus, on the X
+# display scripts/test.sh provides: the Orca screen reader beside the editor, heard through
+# its written speech. Usage: orca_run.sh PROGRAM
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1
+
+# Without a display, the bus tools or Orca the test cannot run; in CI the set-up installs
+# them, so there their absence fails the test instead of skipping it.
+unavailable() {
+    echo "$1" >&2
+    [[ -n "${CI:-}" ]] && exit 1
+    exit 77
+}
+[[ -n "${TAPESTREL_TEST_DISPLAY:-}" ]] || unavailable "no test display (run scripts/test.sh)"
+command -v dbus-run-session >/dev/null || unavailable "dbus-run-session missing (package dbus)"
+[[ -x /usr/libexec/at-spi-bus-launcher ]] || unavailable "at-spi-bus-launcher missing (at-spi2-core)"
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || unavailable "pyatspi missing (python3-pyatspi)"
+/usr/bin/python3 -c 'import orca.orca' 2>/dev/null || unavailable "Orca missing (package orca)"
+
+work=$(mktemp -d /tmp/tapestrel-orca.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export DISPLAY=$TAPESTREL_TEST_DISPLAY
+exec dbus-run-session -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately &
+    launcher=$!
+    trap "kill $launcher 2>/dev/null || true" EXIT
+    for _ in $(seq 50); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    /usr/bin/python3 "$0" "$1" "$2"
+' "$here/orca_check.py" "$program" "$work"
