@@ -7,6 +7,7 @@
 
 #include "accessibilityon.h"
 #include "buffer/documentbuffer.h"
+#include "fixtures.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -66,7 +67,7 @@ Figures measure(qint64 bytes, int keys)
     if (!QTest::qWaitForWindowExposed(&buffer))
         qFatal("the text box never showed");
     buffer.setFocus();
-    buffer.setWholeText(document(bytes));
+    fixtures::setBytes(buffer, document(bytes));
     buffer.setSelectionStart(buffer.length());
     QAccessibleTextInterface *text =
         QAccessible::queryAccessibleInterface(&buffer)->textInterface();

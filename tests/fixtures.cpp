@@ -124,7 +124,7 @@ void Editor::run(const QString &command)
 
 void Editor::load(const QByteArray &bytes, qint64 start, qint64 length)
 {
-    QVERIFY(text().setWholeText(bytes));
+    QVERIFY(fixtures::setBytes(text(), bytes));
     text().selectRange(start, length);
 }
 

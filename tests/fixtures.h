@@ -3,21 +3,33 @@
 // with the ways a test reaches into it, and whole files written and read back as bytes.
 #pragma once
 
+#include "buffer/documentbuffer.h"
 #include "fakeplatform.h"
 #include "main/mainwindow.h"
 #include "widgets/widgets3d.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
-class DocumentBuffer;
 class QAction;
 class QWidget;
 
 namespace fixtures {
+
+// Puts bytes into the buffer the way the editor replaces its document, then lets the
+// document before them go, so a test starts from them alone: nothing to undo, nothing kept.
+// False, with the buffer as it was, when it refuses them.
+inline bool setBytes(DocumentBuffer &buffer, QByteArrayView bytes)
+{
+    if (buffer.setWholeTextKeepingPrevious(bytes, QString(), QString()) != LoadStatus::Loaded)
+        return false;
+    buffer.forgetKeptDocument();
+    return true;
+}
 
 // Writes the bytes as the whole file; false when that fails.
 bool writeFile(const QString &path, const QByteArray &bytes);

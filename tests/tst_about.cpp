@@ -5,6 +5,7 @@
 #include "about/helpwindow.h"
 #include "accessibilityon.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "testutil.h"
 #include "widgets/twips.h"
@@ -75,7 +76,7 @@ void AboutTest::aboutOpensModallyCentredWithTheSameContentEachTime()
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.buffer()->setWholeText("abc"));
+    QVERIFY(fixtures::setBytes(*form.buffer(), "abc"));
     form.buffer()->selectRange(1, 1);
     QAction *about = form.findChild<QAction *>(QStringLiteral("Copyrite"));
     QVERIFY(about);

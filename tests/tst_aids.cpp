@@ -153,7 +153,7 @@ void AidsTest::cleanup()
 void AidsTest::tagAidsWorkInADocumentWithALongLine()
 {
     const QByteArray line(70 * 1024, 'w');
-    QVERIFY(text().setWholeText(line + "\r\n"));
+    QVERIFY(fixtures::setBytes(text(), line + "\r\n"));
     text().setSelectionStart(text().length());
     turnOn(Aid::CloseTags);
     turnOn(Aid::CompleteTags);
@@ -383,7 +383,7 @@ void AidsTest::escapeClosesTheListAndNothingElse()
 void AidsTest::lineNumbersFitTheLastLineAndFollowThePalette()
 {
     // Nine lines, ended by CR LF, LF and a lone CR alike, as Go to Line counts them.
-    QVERIFY(text().setWholeText("1\r\n2\n3\r4\r\n5\n6\r7\r\n8\n9"));
+    QVERIFY(fixtures::setBytes(text(), "1\r\n2\n3\r4\r\n5\n6\r7\r\n8\n9"));
     QCOMPARE(text().marginWidth(0), 0);
     turnOn(Aid::LineNumbers);
     QCOMPARE(text().SendScintilla(Sci::SCI_GETLINECOUNT), 9L);
@@ -423,7 +423,7 @@ void AidsTest::lineNumbersFitTheLastLineAndFollowThePalette()
 
 void AidsTest::clickingALineNumberSelectsTheLine()
 {
-    QVERIFY(text().setWholeText("first\r\nsecond\nthird"));
+    QVERIFY(fixtures::setBytes(text(), "first\r\nsecond\nthird"));
     turnOn(Aid::LineNumbers);
     QTRY_VERIFY(text().marginWidth(0) > 0);
     const int lineHeight = int(text().SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL));
@@ -443,7 +443,7 @@ void AidsTest::wordWrapFoldsAtTheEdgeAndMovesByTheShownLine()
     for (int i = 0; i < 60; ++i)
         line += "word" + QByteArray::number(i) + ' ';
     const QByteArray page = "<P>" + line + "\r\n<P>end";
-    QVERIFY(text().setWholeText(page));
+    QVERIFY(fixtures::setBytes(text(), page));
     QCOMPARE(text().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     turnOn(Aid::WordWrap);
     QCOMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
@@ -480,7 +480,7 @@ void AidsTest::wordWrapStaysOffForADocumentWithAHugeLine()
 {
     turnOn(Aid::WordWrap);
     QByteArray huge(EditorAids::longestWrappedLine() + 1, 'x');
-    QVERIFY(text().setWholeText(huge));
+    QVERIFY(fixtures::setBytes(text(), huge));
     QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_NONE));
     QAction *a = entry(Aid::WordWrap);
     QVERIFY(a->isChecked());
@@ -490,16 +490,16 @@ void AidsTest::wordWrapStaysOffForADocumentWithAHugeLine()
     QCOMPARE(a->toolTip(), note);
     QCOMPARE(text().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    QVERIFY(text().setWholeText("<P>short"));
+    QVERIFY(fixtures::setBytes(text(), "<P>short"));
     QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
     // Nor a document over 4 MiB, even of short lines.
     QByteArray large;
     while (large.size() <= EditorAids::largestWrappedDocument())
         large += "<P>a short line of text\r\n";
-    QVERIFY(text().setWholeText(large));
+    QVERIFY(fixtures::setBytes(text(), large));
     QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_NONE));
     QCOMPARE(entry(Aid::WordWrap)->toolTip(), note);
-    QVERIFY(text().setWholeText("<P>short"));
+    QVERIFY(fixtures::setBytes(text(), "<P>short"));
     QTRY_COMPARE(text().SendScintilla(Sci::SCI_GETWRAPMODE), long(Sci::SC_WRAP_WORD));
     QVERIFY(!entry(Aid::WordWrap)->toolTip().contains(QLatin1String("not wrapped")));
 }
@@ -577,7 +577,7 @@ void AidsTest::spellingMarksUnknownWordsAndOffersSuggestions()
     restart();
     const QByteArray page = "<P TITLE=\"wrod\">We recieve a tst &amp;c <B>xyzzqv</B>.\r\n"
                             "<!-- qqqq --><SCRIPT>zzxq = 1;</SCRIPT>good";
-    QVERIFY(text().setWholeText(page));
+    QVERIFY(fixtures::setBytes(text(), page));
     turnOn(Aid::Spelling);
     m_editor->window.aids()->checkShownSpelling();
     const qint64 word = page.indexOf("recieve"), tst = page.indexOf("tst"),
@@ -620,7 +620,7 @@ void AidsTest::spellingMarksUnknownWordsAndOffersSuggestions()
     QCOMPARE(spellingMarks(), (QList<QPair<qint64, qint64>>{{word, 7}, {tst, 3}}));
     QCOMPARE(text().wholeText(), page);
     restart();
-    QVERIFY(text().setWholeText(page));
+    QVERIFY(fixtures::setBytes(text(), page));
     m_editor->window.aids()->checkShownSpelling();
     QCOMPARE(spellingMarks(), (QList<QPair<qint64, qint64>>{{word, 7}, {tst, 3}}));
 

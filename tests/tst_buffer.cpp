@@ -2,6 +2,7 @@
 // The document buffer Text1: bytes kept exactly through the component's loader, the display mode,
 // typing, offsets, the clipboard keys and the accessible interface.
 #include "buffer/documentbuffer.h"
+#include "buffer/encoding.h"
 #include "buffer/gapplacement.h"
 #include "buffer/keytable.h"
 #include "fakeplatform.h"
@@ -72,6 +73,8 @@ private slots:
     void replaceSelectionLeavesCaretAfterAndNothingSelected();
     void enteringTextNeverBecomesQuestionMarks_data();
     void enteringTextNeverBecomesQuestionMarks();
+    void pastedTextTakesTheDocumentsLineEnds_data();
+    void pastedTextTakesTheDocumentsLineEnds();
     void clipboardKeysAreLeftToTheWindow_data();
     void clipboardKeysAreLeftToTheWindow();
     void fontAndScrollBars();
@@ -97,7 +100,7 @@ void BufferTest::gapFollowsTheCaretUnlessHeld()
     QByteArray text;
     while (text.size() < GapPlacement::smallestMoved + 3 * GapPlacement::stepBytes)
         text += "<P>a line of the page\r\n";
-    QVERIFY(m_buffer->setWholeText(text));
+    QVERIFY(fixtures::setBytes(*m_buffer, text));
     auto gap = [this] { return m_buffer->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION); };
     QVERIFY(m_buffer->gapPlacement());
     const qint64 middle = text.size() / 2;
@@ -164,7 +167,7 @@ void BufferTest::roundTripKeepsEveryByte()
     QFETCH(QByteArray, content);
     QFETCH(bool, utf8);
 
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     QCOMPARE(m_buffer->wholeText(), content);
     QCOMPARE(m_buffer->length(), content.size());
     QCOMPARE(m_buffer->isUtf8(), utf8);
@@ -174,19 +177,20 @@ void BufferTest::roundTripKeepsEveryByte()
     QCOMPARE(m_buffer->selectedBytes(), content);
 
     // Loading again starts from the new content alone.
-    QVERIFY(m_buffer->setWholeText("x"));
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, "x"));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     QCOMPARE(m_buffer->wholeText(), content);
 
     // The same bytes from a file, as Open reads them.
-    QVERIFY(m_buffer->setWholeText("x"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "x"));
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("page.htm"));
     QFile out(name);
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
     out.close();
     fileio::ReadableFile file(name);
-    QCOMPARE(int(m_buffer->load(file)), int(LoadStatus::Loaded));
+    QCOMPARE(int(m_buffer->loadKeepingPrevious(file, QString(), QString())),
+             int(LoadStatus::Loaded));
     QCOMPARE(m_buffer->wholeText(), content);
     QCOMPARE(m_buffer->isUtf8(), utf8);
 }
@@ -205,7 +209,7 @@ void BufferTest::editingElsewhereKeepsTheOtherBytes()
     QFETCH(QByteArray, content);
     QFETCH(int, caret);
 
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->setSelectionStart(caret);
     QTest::keyClicks(m_buffer.get(), QStringLiteral("xy"));
     QTest::keyClick(m_buffer.get(), Qt::Key_Backspace);
@@ -228,7 +232,7 @@ void BufferTest::enterTypesCrLf()
     QFETCH(QByteArray, content);
     QFETCH(int, caret);
 
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->setSelectionStart(caret);
     QTest::keyClick(m_buffer.get(), Qt::Key_Return);
     QCOMPARE(m_buffer->wholeText(), content.left(caret) + "\r\n" + content.mid(caret));
@@ -241,7 +245,7 @@ void BufferTest::offsetsCountCrAndLfOneEach()
 {
     const QByteArray content("a\r\nb\rc\nd");
     for (int offset = 0; offset <= content.size(); ++offset) {
-        QVERIFY(m_buffer->setWholeText(content));
+        QVERIFY(fixtures::setBytes(*m_buffer, content));
         m_buffer->selectRange(0, 1);
         m_buffer->setSelectionStart(offset);
         QCOMPARE(m_buffer->selectionStart(), offset);
@@ -250,7 +254,7 @@ void BufferTest::offsetsCountCrAndLfOneEach()
         QCOMPARE(m_buffer->wholeText(), content.left(offset) + "|" + content.mid(offset));
     }
 
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->selectRange(1, 2);
     QCOMPARE(m_buffer->selectedBytes(), QByteArray("\r\n"));
     m_buffer->selectRange(3, 3);
@@ -261,7 +265,7 @@ void BufferTest::offsetsCountCrAndLfOneEach()
 
 void BufferTest::replaceSelectionLeavesCaretAfterAndNothingSelected()
 {
-    QVERIFY(m_buffer->setWholeText("one two three"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "one two three"));
     m_buffer->selectRange(4, 3);
     m_buffer->replaceSelectionBytes("<B>two</B>");
     QCOMPARE(m_buffer->wholeText(), QByteArray("one <B>two</B> three"));
@@ -308,13 +312,13 @@ void BufferTest::enteringTextNeverBecomesQuestionMarks()
     QFETCH(QByteArray, expected);
 
     // Typed on the keyboard.
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->setSelectionStart(content.size());
     typeText(m_buffer.get(), text);
     QCOMPARE(m_buffer->wholeText(), content + expected);
 
     // Committed by an input method.
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->setSelectionStart(content.size());
     QInputMethodEvent commit;
     commit.setCommitString(text);
@@ -322,7 +326,7 @@ void BufferTest::enteringTextNeverBecomesQuestionMarks()
     QCOMPARE(m_buffer->wholeText(), content + expected);
 
     // From a dialog or the clipboard, replacing a selection.
-    QVERIFY(m_buffer->setWholeText(content + "xyz"));
+    QVERIFY(fixtures::setBytes(*m_buffer, content + "xyz"));
     m_buffer->selectRange(content.size(), 3);
     m_buffer->replaceSelectionText(text + QStringLiteral("\r\n"));
     QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
@@ -333,7 +337,7 @@ void BufferTest::enteringTextNeverBecomesQuestionMarks()
     FakePlatform platform;
     m_buffer->setPlatform(&platform);
     platform.selection = text + QStringLiteral("\n");
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     const QPoint pastTheEnd(300, 200);
     QTest::mouseClick(m_buffer->viewport(), Qt::MiddleButton, Qt::NoModifier, pastTheEnd);
     QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
@@ -341,6 +345,33 @@ void BufferTest::enteringTextNeverBecomesQuestionMarks()
     QTest::mouseClick(m_buffer->viewport(), Qt::MiddleButton, Qt::NoModifier, pastTheEnd);
     QCOMPARE(m_buffer->wholeText(), content + expected + "\r\n");
     m_buffer->setPlatform(nullptr);
+}
+
+// The clipboard and the X selection carry LF line ends (or whatever the other program
+// wrote); what is pasted takes the document's CR LF.
+void BufferTest::pastedTextTakesTheDocumentsLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("CR LF stays") << "a\r\nb" << QByteArray("a\r\nb");
+    QTest::newRow("LF") << "a\nb\n" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("lone CR") << "a\rb" << QByteArray("a\r\nb");
+    QTest::newRow("LF CR is two line ends") << "a\n\rb" << QByteArray("a\r\n\r\nb");
+    QTest::newRow("CR CR LF LF") << "\r\r\n\n" << QByteArray("\r\n\r\n\r\n");
+    QTest::newRow("no line end") << "plain" << QByteArray("plain");
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void BufferTest::pastedTextTakesTheDocumentsLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    QVERIFY(fixtures::setBytes(*m_buffer, "[]"));
+    m_buffer->setSelectionStart(1);
+    m_buffer->pasteText(text);
+    QCOMPARE(m_buffer->wholeText(), "[" + expected + "]");
+    QCOMPARE(m_buffer->selectionStart(), 1 + expected.size());
+    QCOMPARE(encoding::withDocumentLineEnds(text).toUtf8(), expected);
 }
 
 void BufferTest::clipboardKeysAreLeftToTheWindow_data()
@@ -367,7 +398,7 @@ void BufferTest::clipboardKeysAreLeftToTheWindow()
     QFETCH(QString, signal);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("from the system clipboard"));
-    QVERIFY(m_buffer->setWholeText("one two"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "one two"));
     m_buffer->selectRange(4, 3);
     QSignalSpy cut(m_buffer.get(), &DocumentBuffer::cutRequested);
     QSignalSpy copy(m_buffer.get(), &DocumentBuffer::copyRequested);
@@ -405,7 +436,7 @@ void BufferTest::fontAndScrollBars()
     QVERIFY(m_buffer->verticalScrollBar()->isVisible());
 
     // A long line scrolls sideways instead of wrapping.
-    QVERIFY(m_buffer->setWholeText(QByteArray(2000, 'w')));
+    QVERIFY(fixtures::setBytes(*m_buffer, QByteArray(2000, 'w')));
     QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), 1L);
     m_buffer->setSelectionStart(2000);
     QTRY_VERIFY(m_buffer->horizontalScrollBar()->value() > 0);
@@ -435,7 +466,7 @@ void BufferTest::componentZoomIsOff()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
-    QVERIFY(m_buffer->setWholeText("<P>text\r\n"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "<P>text\r\n"));
     m_buffer->setFontSize(12);
     for (int i = 0; i < 3; ++i) {
         if (wheel) {
@@ -455,7 +486,7 @@ void BufferTest::componentZoomIsOff()
 
 void BufferTest::accessibleTextOnlyWhenAssistiveTechnologyIsActive()
 {
-    QVERIFY(m_buffer->setWholeText("Hello\r\nworld"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "Hello\r\nworld"));
 
     // Nobody listens: a plain interface, so edits cost nothing extra.
     QAccessible::setActive(false);
@@ -550,7 +581,7 @@ void BufferTest::everyBoundKeyDoesWhatItsRowSays()
     };
     QCOMPARE(std::size(cases), keytable::bindings().size() - 3); // undo and redo below
     for (const Case &c : cases) {
-        QVERIFY(m_buffer->setWholeText(content));
+        QVERIFY(fixtures::setBytes(*m_buffer, content));
         m_buffer->setSelectionStart(c.caret);
         QTest::keyClick(m_buffer.get(), c.key, c.modifiers);
         const QByteArray what = QKeySequence(c.key | c.modifiers).toString().toUtf8();
@@ -561,7 +592,7 @@ void BufferTest::everyBoundKeyDoesWhatItsRowSays()
     }
 
     // Undo and redo, both redo keys.
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->setSelectionStart(0);
     QTest::keyClick(m_buffer.get(), Qt::Key_Delete);
     QCOMPARE(m_buffer->wholeText(), content.mid(1));
@@ -611,7 +642,7 @@ void BufferTest::componentEditingKeysLeaveTheTextAsItWas()
     QFETCH(int, modifiers);
 
     const QByteArray content("ab\r\ncd\r\nef");
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->setSelectionStart(1);
     QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
     QTest::keyClick(m_buffer.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -624,7 +655,7 @@ void BufferTest::componentEditingKeysLeaveTheTextAsItWas()
 
 void BufferTest::insertKeyNeverTurnsOnOvertype()
 {
-    QVERIFY(m_buffer->setWholeText("abc"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "abc"));
     m_buffer->setSelectionStart(1);
     QTest::keyClick(m_buffer.get(), Qt::Key_Insert);
     QTest::keyClick(m_buffer.get(), Qt::Key_X);
@@ -634,9 +665,9 @@ void BufferTest::insertKeyNeverTurnsOnOvertype()
 
 void BufferTest::horizontalScrollBarFollowsTheDocumentOnShow()
 {
-    QVERIFY(m_buffer->setWholeText(QByteArray(5000, 'w')));
+    QVERIFY(fixtures::setBytes(*m_buffer, QByteArray(5000, 'w')));
     QTRY_VERIFY(m_buffer->horizontalScrollBar()->maximum() > 0);
-    QVERIFY(m_buffer->setWholeText("short\r\n"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "short\r\n"));
     m_buffer->viewport()->repaint();
     QTRY_COMPARE(m_buffer->horizontalScrollBar()->maximum(), 0);
 }
@@ -682,7 +713,7 @@ void BufferTest::largeSelectionWithoutMemoryFailsOneAction()
             document[i] = '\r';
             document[i + 1] = '\n';
         }
-        QVERIFY(e.text().setWholeText(document));
+        QVERIFY(fixtures::setBytes(e.text(), document));
     }
     if (action == QLatin1String("copy"))
         e.text().selectAll();

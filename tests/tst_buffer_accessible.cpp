@@ -4,6 +4,7 @@
 // reported with the offsets of the text they happened in.
 #include "accessibilityon.h"
 #include "buffer/documentbuffer.h"
+#include "fixtures.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -177,7 +178,7 @@ void BufferAccessibleTest::everyQueryAnswersAtAnyOffset()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, shown);
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     QAccessibleTextInterface *text = textInterface();
     QVERIFY(text);
     const QList<QString> chars = characters(shown);
@@ -288,7 +289,7 @@ void BufferAccessibleTest::unitsAroundAnOffset()
     QFETCH(int, atStart);
     QFETCH(QString, before);
     QFETCH(QString, after);
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     QAccessibleTextInterface *text = textInterface();
     QVERIFY(text);
     const auto type = QAccessible::TextBoundaryType(boundary);
@@ -307,7 +308,7 @@ void BufferAccessibleTest::unitsAroundAnOffset()
 void BufferAccessibleTest::caretAndSelectionInCharacters()
 {
     // "€" is three bytes, "😀" four: byte 9 is character 4.
-    QVERIFY(m_buffer->setWholeText("\xe2\x82\xac\xf0\x9f\x98\x80\r\nab"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "\xe2\x82\xac\xf0\x9f\x98\x80\r\nab"));
     QAccessibleTextInterface *text = textInterface();
     QVERIFY(text);
     QCOMPARE(text->characterCount(), 6);
@@ -365,7 +366,7 @@ void BufferAccessibleTest::editsAreReportedWithCharacterOffsets()
     QFETCH(qint64, selectionLength);
     QFETCH(QString, typed);
     QFETCH(QStringList, events);
-    QVERIFY(m_buffer->setWholeText(content));
+    QVERIFY(fixtures::setBytes(*m_buffer, content));
     m_buffer->selectRange(selectionStart, selectionLength);
     QVERIFY(textInterface());
     QCoreApplication::processEvents();
@@ -384,7 +385,7 @@ void BufferAccessibleTest::editsAreReportedWithCharacterOffsets()
 
 void BufferAccessibleTest::caretAndSelectionMovesAreReported()
 {
-    QVERIFY(m_buffer->setWholeText("\xc3\xa9t\xc3\xa9\r\nsecond"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "\xc3\xa9t\xc3\xa9\r\nsecond"));
     QVERIFY(textInterface());
     m_buffer->setSelectionStart(0);
     QCoreApplication::processEvents();
@@ -407,12 +408,12 @@ void BufferAccessibleTest::caretAndSelectionMovesAreReported()
 
 void BufferAccessibleTest::openingADocumentReportsTheNewText()
 {
-    QVERIFY(m_buffer->setWholeText("old"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "old"));
     QVERIFY(textInterface());
     m_buffer->setSelectionStart(3);
     QCoreApplication::processEvents();
     received.clear();
-    QVERIFY(m_buffer->setWholeText("n\xc3\xa9w\r\n"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "n\xc3\xa9w\r\n"));
     QCOMPARE(received, (QStringList{QStringLiteral("update 0 \"old\" \"n\u00e9w\\r\\n\""),
                                     QStringLiteral("caret 0")}));
     QAccessibleTextInterface *text = textInterface();
@@ -422,7 +423,7 @@ void BufferAccessibleTest::openingADocumentReportsTheNewText()
 
 void BufferAccessibleTest::editingThroughTheInterfaceChangesTheBytes()
 {
-    QVERIFY(m_buffer->setWholeText("\xc3\xa9t\xc3\xa9"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "\xc3\xa9t\xc3\xa9"));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_buffer.get());
     QAccessibleEditableTextInterface *edit = iface->editableTextInterface();
     QVERIFY(edit);
@@ -458,7 +459,7 @@ void BufferAccessibleTest::nameAndStateForTheReader()
 
 void BufferAccessibleTest::nothingIsKeptWhileNobodyListens()
 {
-    QVERIFY(m_buffer->setWholeText("\xc3\xa9t\xc3\xa9"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "\xc3\xa9t\xc3\xa9"));
     QVERIFY(textInterface());
     QVERIFY(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) != 0);
     QVERIFY(testutil::setAccessibilityActive(false));
@@ -471,7 +472,7 @@ void BufferAccessibleTest::nothingIsKeptWhileNobodyListens()
     QCOMPARE(plain->textInterface(), nullptr);
     QCOMPARE(plain->text(QAccessible::Name), QStringLiteral("Document"));
     // A document opened meanwhile is indexed once a reader is back.
-    QVERIFY(m_buffer->setWholeText("\xe2\x82\xac"));
+    QVERIFY(fixtures::setBytes(*m_buffer, "\xe2\x82\xac"));
     QCOMPARE(m_buffer->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX), 0L);
     QVERIFY(testutil::setAccessibilityActive(true));
     QAccessibleTextInterface *text = textInterface();

@@ -206,7 +206,7 @@ void DesktopTest::colouringChangesNoByte()
 {
     QFETCH(bool, utf8);
     const QByteArray page = samplePage(utf8);
-    QVERIFY(text().setWholeText(page));
+    QVERIFY(fixtures::setBytes(text(), page));
     QVERIFY(text().isColoured());
     QCOMPARE(text().isUtf8(), utf8);
     colourAll(text());
@@ -239,7 +239,7 @@ void DesktopTest::colouringChangesNoByte()
 void DesktopTest::colouringShowsEachConstruct()
 {
     const QByteArray page = samplePage(true);
-    QVERIFY(text().setWholeText(page));
+    QVERIFY(fixtures::setBytes(text(), page));
     colourAll(text());
     DocumentBuffer &t = text();
 
@@ -277,7 +277,7 @@ void DesktopTest::colouringShowsEachConstruct()
 // face, size and weight of the text box, with no italics or underlines of its own.
 void DesktopTest::everyStyleKeepsTheOneFontThroughFontSteps()
 {
-    QVERIFY(text().setWholeText(samplePage(true)));
+    QVERIFY(fixtures::setBytes(text(), samplePage(true)));
     colourAll(text());
     const std::set<int> used = stylesUsed(text());
     QVERIFY(used.size() > 5);
@@ -312,7 +312,7 @@ void DesktopTest::colouringIsOffAboveTheLimit()
          {std::pair{qint64(0), true}, std::pair{HtmlColouring::sizeLimit, true},
           std::pair{HtmlColouring::sizeLimit + 1, false}, std::pair{qint64(100), true}}) {
         QByteArray bytes = tag.repeated(int(size / tag.size() + 1)).left(int(size));
-        QVERIFY(text().setWholeText(bytes));
+        QVERIFY(fixtures::setBytes(text(), bytes));
         const QByteArray at = QByteArray::number(size) + " bytes";
         QVERIFY2(text().isColoured() == coloured, at);
         QVERIFY2(text().length() == size, at);
@@ -367,7 +367,7 @@ void DesktopTest::openingAPathIsOpen()
 
     const QByteArray before = "<P>unsaved work";
     auto prepare = [&](MainWindow &form) {
-        QVERIFY(form.buffer()->setWholeText(before));
+        QVERIFY(fixtures::setBytes(*form.buffer(), before));
         form.files()->setCurrentFile(namedInCaption ? path : DocumentFiles::untitled());
         form.findChild<QWidget *>(QStringLiteral("Command3D22"))->setFocus();
     };
@@ -455,7 +455,7 @@ void DesktopTest::otherDropsOpenNothing_data()
 void DesktopTest::otherDropsOpenNothing()
 {
     QFETCH(QList<QUrl>, list);
-    QVERIFY(text().setWholeText("<P>kept"));
+    QVERIFY(fixtures::setBytes(text(), "<P>kept"));
     std::unique_ptr<QMimeData> data(urls(list));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_form.get(), &enter);
@@ -489,7 +489,7 @@ void DesktopTest::droppedTextIsInserted()
     QFETCH(QByteArray, document);
     QFETCH(QString, dropped);
     QFETCH(QByteArray, inserted);
-    QVERIFY(text().setWholeText(document));
+    QVERIFY(fixtures::setBytes(text(), document));
     QMimeData data;
     data.setText(dropped);
     const QPoint at(2, text().SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL) / 2);
@@ -534,7 +534,7 @@ void DesktopTest::textMenuOffersTheEditCommands()
     QFETCH(bool, edited);
     QFETCH(QList<bool>, enabled);
 
-    QVERIFY(text().setWholeText(document));
+    QVERIFY(fixtures::setBytes(text(), document));
     if (edited)
         text().replaceSelectionBytes("x");
     text().selectRange(0, selected);
@@ -577,7 +577,7 @@ void DesktopTest::textMenuRunsTheEditMenuCommands()
         a->trigger();
     };
 
-    QVERIFY(text().setWholeText("<P>one two"));
+    QVERIFY(fixtures::setBytes(text(), "<P>one two"));
     m_fake->clipboard = QStringLiteral("first\nsecond\r\nthird");
     text().setSelectionStart(3);
     QSignalSpy pastes(action("Paste"), &QAction::triggered);
@@ -585,7 +585,7 @@ void DesktopTest::textMenuRunsTheEditMenuCommands()
     QCOMPARE(pastes.count(), 1);
     QCOMPARE(text().wholeText(), QByteArray("<P>first\r\nsecond\r\nthirdone two"));
 
-    QVERIFY(text().setWholeText("<P>one two"));
+    QVERIFY(fixtures::setBytes(text(), "<P>one two"));
     text().selectRange(3, 3);
     QSignalSpy cuts(action("Cut"), &QAction::triggered);
     choose("Text1Cut");
@@ -611,7 +611,7 @@ void DesktopTest::textMenuRunsTheEditMenuCommands()
 
 void DesktopTest::rightClickShowsTheTextMenu()
 {
-    QVERIFY(text().setWholeText("<P>text"));
+    QVERIFY(fixtures::setBytes(text(), "<P>text"));
     const QPoint at(20, 10);
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, text().viewport()->mapToGlobal(at));
     QApplication::sendEvent(text().viewport(), &click);

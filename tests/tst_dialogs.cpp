@@ -8,6 +8,7 @@
 #include "dialogs/graphicdialog.h"
 #include "dialogs/hyperlinkdialog.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "main/mainwindow.h"
 #include "testutil.h"
 #include "widgets/twips.h"
@@ -407,7 +408,7 @@ std::unique_ptr<Dialog> DialogsTest::open(Window window)
 
 void DialogsTest::setDocument(const QByteArray &selected)
 {
-    QVERIFY(m_doc->setWholeText(before + selected + after));
+    QVERIFY(fixtures::setBytes(*m_doc, before + selected + after));
     if (selected.isEmpty())
         m_doc->setSelectionStart(before.size());
     else
@@ -1301,7 +1302,7 @@ void DialogsTest::linkWrittenThroughMainWindow()
     MainWindow main(*m_platform);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    QVERIFY(main.buffer()->setWholeText("see the index here"));
+    QVERIFY(fixtures::setBytes(*main.buffer(), "see the index here"));
     main.buffer()->selectRange(8, 5);
     const bool opened = testutil::withModal(
         [&] {

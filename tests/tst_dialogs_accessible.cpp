@@ -12,6 +12,7 @@
 #include "dialogs/graphicdialog.h"
 #include "dialogs/hyperlinkdialog.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "lists/bulletedlistdialog.h"
 #include "lists/descriptivelistdialog.h"
 #include "lists/numberedlistdialog.h"
@@ -592,7 +593,7 @@ void DialogsAccessibleTest::findTellsEachOutcomeAndMatch()
     QWidget host;
     auto *buffer = new DocumentBuffer(&host);
     host.show();
-    QVERIFY(buffer->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*buffer, document));
     buffer->setSelectionStart(0);
     FindWindow *window = FindWindow::showFor(&host, buffer, FindWindow::Mode::Replace);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -633,7 +634,7 @@ void DialogsAccessibleTest::goToLineTellsItsRangeEachTry()
     QVERIFY(testutil::setAccessibilityActive(true));
     QAccessible::installUpdateHandler(asABridge);
     MainWindow form(*m_platform);
-    QVERIFY(m_doc->setWholeText("a\nb\nc"));
+    QVERIFY(fixtures::setBytes(*m_doc, "a\nb\nc"));
     GoToLineDialog dialog(m_doc.get(), &form);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

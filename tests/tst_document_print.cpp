@@ -142,7 +142,7 @@ void DocumentPrintTest::printHandsOverTheWholeDecodedText()
     QFETCH(QString, printed);
     std::unique_ptr<Editor> e = editedDocument();
     QVERIFY(e);
-    QVERIFY(e->text().setWholeText(bytes));
+    QVERIFY(fixtures::setBytes(e->text(), bytes));
     const QString captionBefore = e->caption();
     e->run(QStringLiteral("Command3D24"));
     QCOMPARE(e->platform.printed, QStringList{printed});
@@ -283,7 +283,7 @@ void DocumentPrintTest::printsOnRealPrinter()
     RealPrinterPlatform platform;
     MainWindow window(platform);
     window.show();
-    QVERIFY(window.buffer()->setWholeText(bytes));
+    QVERIFY(fixtures::setBytes(*window.buffer(), bytes));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     QCOMPARE(describe(platform.messages), QString());
@@ -319,7 +319,7 @@ void DocumentPrintTest::printRefusedByRealQueueWarns()
     RealPrinterPlatform platform;
     MainWindow window(platform);
     window.show();
-    QVERIFY(window.buffer()->setWholeText("refused"));
+    QVERIFY(fixtures::setBytes(*window.buffer(), "refused"));
     QTest::mouseClick(window.findChild<QAbstractButton *>(QStringLiteral("Command3D24")),
                       Qt::LeftButton);
     fixtures::runProgram(QStringLiteral("cupsaccept"), {pdfQueue});

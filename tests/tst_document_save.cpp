@@ -149,7 +149,7 @@ void DocumentSaveTest::savedFileHoldsExactBytes()
     QFETCH(QByteArray, text);
     QFETCH(QString, command);
     Editor e;
-    QVERIFY(e.text().setWholeText(text));
+    QVERIFY(fixtures::setBytes(e.text(), text));
     // No extension is added to the name chosen.
     const QString file = path(QStringLiteral("page"));
     e.platform.fileChoices.enqueue(file);
@@ -353,7 +353,7 @@ void DocumentSaveTest::failedWritesKeepOldFileAndDocument()
     Editor e;
     // Larger than the limit and than the small file system.
     const QByteArray text = QByteArray(1 << 20, 'x');
-    QVERIFY(e.text().setWholeText(text));
+    QVERIFY(fixtures::setBytes(e.text(), text));
     const QString captionBefore = e.caption();
     if (command == QLatin1String("MnuFileClose"))
         e.platform.answers.enqueue(MessageAnswer::Yes);

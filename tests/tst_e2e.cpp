@@ -2,6 +2,7 @@
 // End to end: the real program on a real X display with a window manager, found by its
 // caption and driven by keyboard with xdotool, as a user would.
 #include "buffer/documentbuffer.h"
+#include "fixtures.h"
 #include "platform/qtplatform.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ void EndToEndTest::middleClickPastesInTheBufferEncoding()
     buffer.resize(300, 200);
     buffer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&buffer));
-    QVERIFY(buffer.setWholeText("\xe9t\xe9"));
+    QVERIFY(fixtures::setBytes(buffer, "\xe9t\xe9"));
     const QString pasted = QStringLiteral("\u00fc \u20ac\nx");
     clipboard->setText(pasted, QClipboard::Selection);
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), pasted);

@@ -68,8 +68,6 @@ private slots:
     void itemListOpensWritesAndClosesItems();
     void descriptiveListOpensWritesAndClosesEntries_data();
     void descriptiveListOpensWritesAndClosesEntries();
-    void lineEndsBecomeCrLf_data();
-    void lineEndsBecomeCrLf();
 };
 
 void HtmlTest::hyperlinkWrapsTextInLinkOrNamesMissingInput_data()
@@ -344,26 +342,6 @@ void HtmlTest::descriptiveListOpensWritesAndClosesEntries()
     QFETCH(QString, topic);
     QFETCH(QString, text);
     compareOutcome(html::descriptiveEntry(step, topic, text));
-}
-
-void HtmlTest::lineEndsBecomeCrLf_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("CR LF stays") << "a\r\nb" << QByteArray("a\r\nb");
-    QTest::newRow("LF") << "a\nb\n" << QByteArray("a\r\nb\r\n");
-    QTest::newRow("lone CR") << "a\rb" << QByteArray("a\r\nb");
-    QTest::newRow("LF CR is two line ends") << "a\n\rb" << QByteArray("a\r\n\r\nb");
-    QTest::newRow("CR CR LF LF") << "\r\r\n\n" << QByteArray("\r\n\r\n\r\n");
-    QTest::newRow("no line end") << "plain" << QByteArray("plain");
-    QTest::newRow("empty") << "" << QByteArray();
-}
-
-void HtmlTest::lineEndsBecomeCrLf()
-{
-    QFETCH(QString, text);
-    QFETCH(QByteArray, expected);
-    QCOMPARE(html::withDocumentLineEnds(text).toUtf8(), expected);
 }
 
 QTEST_APPLESS_MAIN(HtmlTest)

@@ -9,6 +9,7 @@
 #include "buffer/textsearch.h"
 #include "commands/checkwindow.h"
 #include "commands/htmlcheck.h"
+#include "fixtures.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -156,7 +157,7 @@ void HtmlCheckTest::findingsPointAtTheTagInTheTextBox_data()
 void HtmlCheckTest::findingsPointAtTheTagInTheTextBox()
 {
     QFETCH(QByteArray, page);
-    QVERIFY(m_text->setWholeText(page));
+    QVERIFY(fixtures::setBytes(*m_text, page));
     const QList<htmlcheck::Finding> findings = htmlcheck::check(page, m_text->isUtf8());
     const auto unknown =
         std::find_if(findings.cbegin(), findings.cend(), [](const htmlcheck::Finding &f) {
@@ -176,7 +177,7 @@ void HtmlCheckTest::aCleanPageHasNoFindings()
 void HtmlCheckTest::listShowsFindingsMarksThemAndMovesTheCaret()
 {
     const QByteArray page = head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail;
-    QVERIFY(m_text->setWholeText(page));
+    QVERIFY(fixtures::setBytes(*m_text, page));
     m_text->setSelectionStart(3);
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
     QSignalSpy finished(window, &CheckWindow::finished);
@@ -220,7 +221,7 @@ void HtmlCheckTest::aReaderHearsTheFindingsOneItemEach()
     QVERIFY(testutil::setAccessibilityActive(true));
     statusTold.clear();
     QAccessible::installUpdateHandler(recordStatus);
-    QVERIFY(m_text->setWholeText(head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail));
+    QVERIFY(fixtures::setBytes(*m_text, head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail));
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
     QSignalSpy finished(window, &CheckWindow::finished);
     QVERIFY(finished.wait(60000));
@@ -245,14 +246,14 @@ void HtmlCheckTest::aReaderHearsTheFindingsOneItemEach()
 
 void HtmlCheckTest::nothingFoundIsSaidAndNothingMarked()
 {
-    QVERIFY(m_text->setWholeText(head + "<p>x<b>y</p>" + tail));
+    QVERIFY(fixtures::setBytes(*m_text, head + "<p>x<b>y</p>" + tail));
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
     QSignalSpy finished(window, &CheckWindow::finished);
     QVERIFY(finished.wait(60000));
     QVERIFY(!textmarks::marks(*m_text).isEmpty());
     // Fixed, and checked again: the old findings and their marks go.
     const QByteArray clean = head + "<p>x<b>y</b></p>" + tail;
-    QVERIFY(m_text->setWholeText(clean));
+    QVERIFY(fixtures::setBytes(*m_text, clean));
     textmarks::setMarks(*m_text, {{0, 4}});
     CheckWindow::runFor(m_host.get(), m_text);
     QVERIFY(finished.wait(60000));
@@ -269,7 +270,7 @@ void HtmlCheckTest::aNewCheckReplacesTheRunningOne()
     while (large.size() < 512 * 1024)
         large += "<p>paragraph <i>text</i> in a long page</p>\r\n";
     large += "<p><u>open" + tail;
-    QVERIFY(m_text->setWholeText(large));
+    QVERIFY(fixtures::setBytes(*m_text, large));
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
     QVERIFY(window->isChecking());
     QCOMPARE(status(window), QStringLiteral("Checking..."));
@@ -285,7 +286,7 @@ void HtmlCheckTest::aNewCheckReplacesTheRunningOne()
     window->start();
     const qint64 first = window->checkProcessId();
     QVERIFY(first > 0);
-    QVERIFY(m_text->setWholeText(head + "<p>ok</p>" + tail));
+    QVERIFY(fixtures::setBytes(*m_text, head + "<p>ok</p>" + tail));
     window->start();
     QVERIFY(!alive(first));
     QCOMPARE(status(window), QStringLiteral("Checking..."));
@@ -311,7 +312,7 @@ void HtmlCheckTest::aDeeplyNestedPageLeavesTheWindowFree()
 {
     QFETCH(Stop, stop);
     const QByteArray page = deeplyNested();
-    QVERIFY(m_text->setWholeText(page));
+    QVERIFY(fixtures::setBytes(*m_text, page));
     QPointer<CheckWindow> window = new CheckWindow(m_text, m_host.get());
     if (stop == Stop::TimeLimit)
         window->setTimeLimit(1s);
@@ -348,7 +349,7 @@ void HtmlCheckTest::aDeeplyNestedPageLeavesTheWindowFree()
         QCOMPARE(status(window), QStringLiteral("Checking..."));
         break;
     case Stop::NewCheck:
-        QVERIFY(m_text->setWholeText(head + "<p>ok</p>" + tail));
+        QVERIFY(fixtures::setBytes(*m_text, head + "<p>ok</p>" + tail));
         QCOMPARE(CheckWindow::runFor(m_host.get(), m_text), window.data());
         QVERIFY(!alive(pid));
         QVERIFY(finished.wait(60000));
@@ -397,11 +398,12 @@ void HtmlCheckTest::aChangedTextPutsTheListOutOfDate()
     const QByteArray page = head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail;
     const QByteArray other = head + "\r\n\r\n\r\n<p><foo>y</foo></p>" + tail;
     if (change == Change::EarlierDocumentRestored) {
-        QVERIFY(m_text->setWholeText(other));
-        QVERIFY(m_text->setWholeTextKeepingPrevious(page, QStringLiteral("other"),
-                                                    QStringLiteral("page")));
+        QVERIFY(fixtures::setBytes(*m_text, other));
+        QCOMPARE(int(m_text->setWholeTextKeepingPrevious(page, QStringLiteral("other"),
+                                                         QStringLiteral("page"))),
+                 int(LoadStatus::Loaded));
     } else {
-        QVERIFY(m_text->setWholeText(page));
+        QVERIFY(fixtures::setBytes(*m_text, page));
     }
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
     QSignalSpy finished(window, &CheckWindow::finished);
@@ -433,7 +435,7 @@ void HtmlCheckTest::aChangedTextPutsTheListOutOfDate()
             typeALine();
             break;
         case Change::OtherDocumentAfter:
-            QVERIFY(m_text->setWholeText(other));
+            QVERIFY(fixtures::setBytes(*m_text, other));
             break;
         case Change::EarlierDocumentRestored:
             m_text->undo();
@@ -494,7 +496,7 @@ void HtmlCheckTest::aFailedCheckSaysSo()
     QFETCH(QString, program);
     QFETCH(QString, said);
     const QByteArray page = head + "<p>x<b>y</p>" + tail;
-    QVERIFY(m_text->setWholeText(page));
+    QVERIFY(fixtures::setBytes(*m_text, page));
     auto *window = new CheckWindow(m_text, m_host.get());
     window->setHelper(program);
     QSignalSpy finished(window, &CheckWindow::finished);

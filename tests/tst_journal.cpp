@@ -180,7 +180,7 @@ void JournalTest::rebuildsExactlyWhatWasEdited()
         QCOMPARE(e.caption(), DocumentFiles::captionFor(page));
         break;
     case Start::UntitledWithText:
-        QVERIFY(e.text().setWholeText(mixedBytes));
+        QVERIFY(fixtures::setBytes(e.text(), mixedBytes));
         break;
     }
     QCOMPARE(e.text().isUtf8(), start == Start::NewDocument || start == Start::OpenedUtf8);
@@ -280,7 +280,7 @@ void JournalTest::harmedJournalIsNeverTakenWhole()
 void JournalTest::growsNoLargerThanTheText()
 {
     fixtures::ScriptedEditor &e = editor();
-    QVERIFY(e.text().setWholeText("<HTML>\r\n</HTML>\r\n"));
+    QVERIFY(fixtures::setBytes(e.text(), "<HTML>\r\n</HTML>\r\n"));
     const QByteArray word = QByteArray("abcdefghij").repeated(10);
     for (int i = 0; i < 30000; ++i) {
         e.text().setSelectionStart(8);

@@ -225,7 +225,7 @@ private slots:
         QFETCH(qint64, growth);
         QFETCH(int, status);
         DocumentBuffer *text = m_window->buffer();
-        QVERIFY(text->setWholeText("kept <B>text</B>"));
+        QVERIFY(fixtures::setBytes(*text, "kept <B>text</B>"));
         text->selectRange(5, 3);
         const QString caption = m_window->windowTitle();
 
@@ -239,7 +239,8 @@ private slots:
             QFile f(name);
             QVERIFY(f.open(QIODevice::Append) && f.write(more) == more.size());
         }
-        const LoadStatus result = text->load(file, m_bytes.size() + limitOver);
+        const LoadStatus result = text->loadKeepingPrevious(
+            file, m_window->files()->currentFileName(), name, m_bytes.size() + limitOver);
         QCOMPARE(int(result), status);
         if (result == LoadStatus::Loaded) {
             QVERIFY(text->wholeText() == m_bytes + more);
@@ -327,7 +328,7 @@ private slots:
         DocumentBuffer *text = m_window->buffer();
 
         // The colours of an ordinary page with the same piece, coloured by the lexer.
-        QVERIFY(text->setWholeText(pagePiece + "\r\n"));
+        QVERIFY(fixtures::setBytes(*text, pagePiece + "\r\n"));
         text->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
         const char *const parts[] = {"Some", "words",  ", ",     "ALIGN",     "CENTER", "&amp;",
                                      "<A",   "HREF",   "\"page", "'top'",     "a link", "</A>",
@@ -398,7 +399,7 @@ private slots:
         while (words && page.size() <= HtmlColouring::sizeLimit + 100)
             page += pagePiece;
         DocumentBuffer *text = m_window->buffer();
-        QVERIFY(text->setWholeText(page));
+        QVERIFY(fixtures::setBytes(*text, page));
         QCOMPARE(text->isColoured(), !words);
         stylesOf(*text, 0, 1);
         // Near the middle of the line, so that the colours before the edit stay.
@@ -505,7 +506,7 @@ private slots:
         const QByteArray tail = "\r\nlast line";
         const QByteArray page = line + tail;
         DocumentBuffer *text = m_window->buffer();
-        QVERIFY(text->setWholeText(page));
+        QVERIFY(fixtures::setBytes(*text, page));
         QCOMPARE(text->isColoured(), !words);
         text->setFocus();
         stylesOf(*text, 0, 1);
@@ -536,7 +537,7 @@ private slots:
         const int steps = undoAll(*text);
         QVERIFY(text->wholeText() == page);
         // The same keys on an ordinary line take as many steps to undo.
-        QVERIFY(text->setWholeText(pagePiece));
+        QVERIFY(fixtures::setBytes(*text, pagePiece));
         text->setSelectionStart(10);
         typeKeys(text, keys);
         QCOMPARE(undoAll(*text), steps);
@@ -547,7 +548,7 @@ private slots:
     void caretPlaceIsReportedToAListener()
     {
         DocumentBuffer *text = m_window->buffer();
-        QVERIFY(text->setWholeText("ab\r\n" + longLinePage()));
+        QVERIFY(fixtures::setBytes(*text, "ab\r\n" + longLinePage()));
         QSignalSpy moved(text, &QsciScintilla::cursorPositionChanged);
         text->setSelectionStart(4 + 1000);
         text->viewport()->repaint();
@@ -583,7 +584,7 @@ private slots:
         page.truncate(lineLength);
         page += "\r\nend";
         DocumentBuffer *text = m_window->buffer();
-        QVERIFY(text->setWholeText(page));
+        QVERIFY(fixtures::setBytes(*text, page));
         auto busyShown = [] {
             const QCursor *cursor = QGuiApplication::overrideCursor();
             return cursor && cursor->shape() == Qt::BusyCursor;
@@ -736,7 +737,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("long-lines.htm"));
         QVERIFY(writeFile(path, page));
         DocumentBuffer *text = m_window->buffer();
-        QVERIFY(text->setWholeText("kept <B>text</B>"));
+        QVERIFY(fixtures::setBytes(*text, "kept <B>text</B>"));
         text->selectRange(5, 3);
         const QString caption = m_window->windowTitle();
 
@@ -759,7 +760,9 @@ private slots:
         QCOMPARE(m_window->windowTitle(), caption);
         QCOMPARE(QApplication::focusWidget(), text);
         // Bytes from elsewhere than a file are held to the same limit.
-        QCOMPARE(int(text->load(page)), int(LoadStatus::LinesTooLong));
+        QCOMPARE(int(text->setWholeTextKeepingPrevious(page, m_window->files()->currentFileName(),
+                                                       path)),
+                 int(LoadStatus::LinesTooLong));
         QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
     }
 

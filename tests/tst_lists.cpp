@@ -4,6 +4,7 @@
 // close the window, the pre-fill from the selection, the tab order, and what the windows show.
 #include "buffer/documentbuffer.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "lists/bulletedlistdialog.h"
 #include "lists/descriptivelistdialog.h"
 #include "lists/numberedlistdialog.h"
@@ -45,7 +46,7 @@ public:
 
     void load(const QByteArray &bytes, qint64 start, qint64 length = 0)
     {
-        QVERIFY(m_text.setWholeText(bytes));
+        QVERIFY(fixtures::setBytes(m_text, bytes));
         m_text.selectRange(start, length);
     }
 
@@ -781,7 +782,7 @@ void ListsTest::mainWindowOpensEachList()
     MainWindow form(platform);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.buffer()->setWholeText("xy"));
+    QVERIFY(fixtures::setBytes(*form.buffer(), "xy"));
     form.buffer()->setSelectionStart(1);
 
     bool closed = false;

@@ -557,7 +557,7 @@ void MainTest::dialogCommandsOpenTheirWindowModally()
     QFETCH(QString, close);
 
     showAndActivate();
-    QVERIFY(m_form->buffer()->setWholeText("one two three"));
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "one two three"));
     m_form->buffer()->selectRange(4, 3);
     QString seenName, seenCaption;
     bool modal = false, ownedByMain = false, checked = false, closedByButton = false;
@@ -691,7 +691,7 @@ void MainTest::editingCommandsChangeTheBuffer()
 
     showAndActivate();
     DocumentBuffer *text = m_form->buffer();
-    QVERIFY(text->setWholeText("one two three"));
+    QVERIFY(fixtures::setBytes(*text, "one two three"));
     if (selected.isEmpty())
         text->setSelectionStart(8);
     else
@@ -744,7 +744,7 @@ void MainTest::clipboardShortcutsWorkWhereverTheFocusIs()
 
     showAndActivate();
     DocumentBuffer *text = m_form->buffer();
-    QVERIFY(text->setWholeText("one two three"));
+    QVERIFY(fixtures::setBytes(*text, "one two three"));
     text->selectRange(4, 3);
     m_platform->clipboard = QStringLiteral("clip\nboard");
     QWidget *target = control(focus);
@@ -790,7 +790,7 @@ void MainTest::fileCommandsReachTheirDialogsAndQuestions()
     QFETCH(int, printJobs);
 
     showAndActivate();
-    QVERIFY(m_form->buffer()->setWholeText("kept text"));
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "kept text"));
     m_platform->answers.enqueue(MessageAnswer::No);
 
     this->trigger(trigger);
@@ -827,7 +827,7 @@ void MainTest::fileCommandsReachTheirDialogsAndQuestions()
 void MainTest::helpButtonDoesNothing()
 {
     showAndActivate();
-    QVERIFY(m_form->buffer()->setWholeText("one two"));
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "one two"));
     m_form->buffer()->selectRange(4, 3);
     QWidget *help = control(QStringLiteral("Command3D19"));
     QTest::mouseMove(help);
@@ -874,7 +874,7 @@ void MainTest::everyWayToACommandTriggersItsOneAction()
     const Command &command = commandTable()[row];
 
     showAndActivate();
-    QVERIFY(m_form->buffer()->setWholeText("one two three"));
+    QVERIFY(fixtures::setBytes(*m_form->buffer(), "one two three"));
     m_form->buffer()->selectRange(4, 3);
     m_platform->clipboard = QStringLiteral("clip");
     m_platform->answers.enqueue(MessageAnswer::No);

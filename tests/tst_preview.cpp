@@ -212,7 +212,7 @@ void PreviewTest::previewShowsTheTextAsItStandsAndWritesNothingBesideIt()
 
     // Changed since it was saved: the preview shows the text as it stands.
     const QByteArray text("<html><head></head><body>new \xff</body></html>");
-    QVERIFY(m_text->setWholeText(text));
+    QVERIFY(fixtures::setBytes(*m_text, text));
     FakePlatform platform;
     {
         Preview preview(m_host.get(), m_text, platform);
@@ -241,7 +241,7 @@ void PreviewTest::previewShowsTheTextAsItStandsAndWritesNothingBesideIt()
 void PreviewTest::neverSavedDocumentPreviewsWithoutABase()
 {
     const QByteArray text = raw("<p>draft\0\r</p>", 14);
-    QVERIFY(m_text->setWholeText(text));
+    QVERIFY(fixtures::setBytes(*m_text, text));
     FakePlatform platform;
     Preview preview(m_host.get(), m_text, platform);
     preview.show(QString());
@@ -251,7 +251,7 @@ void PreviewTest::neverSavedDocumentPreviewsWithoutABase()
 
 void PreviewTest::noBrowserIsSaid()
 {
-    QVERIFY(m_text->setWholeText("<p>x</p>"));
+    QVERIFY(fixtures::setBytes(*m_text, "<p>x</p>"));
     FakePlatform platform;
     platform.browserAvailable = false;
     Preview preview(m_host.get(), m_text, platform);
@@ -270,7 +270,7 @@ void PreviewTest::aCopyThatCannotBeWrittenIsSaid()
     // Something that is not a folder stands where the copies go.
     QDir(Preview::folder()).removeRecursively();
     QVERIFY(writeAll(Preview::folder(), "in the way"));
-    QVERIFY(m_text->setWholeText("<p>x</p>"));
+    QVERIFY(fixtures::setBytes(*m_text, "<p>x</p>"));
     FakePlatform platform;
     {
         Preview preview(m_host.get(), m_text, platform);
@@ -337,7 +337,7 @@ void PreviewTest::baseIsTheFolderTheTextWasLastReadFromOrWrittenTo()
     if (history == History::SavedAsThenNew)
         editor.run(QStringLiteral("New"));
     if (history == History::Typed || history == History::SavedAsThenNew)
-        QVERIFY(editor.text().setWholeText(text));
+        QVERIFY(fixtures::setBytes(editor.text(), text));
     QCOMPARE(editor.caption(), DocumentFiles::captionFor(named ? page : DocumentFiles::untitled()));
 
     editor.run(QStringLiteral("Preview"));
@@ -484,7 +484,7 @@ void PreviewTest::realDesktopOpensTheWebBrowser()
     QVERIFY(writeAll(saved, "<p>old"));
     // A fragment, without <html>: judged by its content it is plain text.
     const QByteArray text("<p>A picture: <img src=\"a.png\">");
-    QVERIFY(m_text->setWholeText(text));
+    QVERIFY(fixtures::setBytes(*m_text, text));
     QtPlatform platform;
     Preview preview(m_host.get(), m_text, platform);
     preview.show(saved);

@@ -178,11 +178,11 @@ void RecoveryTest::signalKeepsExactlyTheUnsavedText()
         const bool replacing = held == Held::Replacing;
         switch (held) {
         case Held::Replacing:
-            QVERIFY(e.text().setWholeText(slowToReplace()));
+            QVERIFY(fixtures::setBytes(e.text(), slowToReplace()));
             break;
         case Held::Untitled:
         case Held::ReplacedByNew:
-            QVERIFY(e.text().setWholeText(everyKindOfByte));
+            QVERIFY(fixtures::setBytes(e.text(), everyKindOfByte));
             break;
         case Held::Changed:
         case Held::ReplacedByOpen:
@@ -253,7 +253,7 @@ void RecoveryTest::lostDisplayKeepsTheUnsavedText()
     if (isChild()) {
         fixtures::ScriptedEditor e;
         QVERIFY(e.showExposed());
-        QVERIFY(e.text().setWholeText(everyKindOfByte));
+        QVERIFY(fixtures::setBytes(e.text(), everyKindOfByte));
         EmergencySave emergency(&e.text(), e.window.files());
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
@@ -301,7 +301,7 @@ void RecoveryTest::fullStateFolderKeepsTheTextInTheNextPlace()
     if (isChild()) {
         fixtures::ScriptedEditor e;
         QVERIFY(e.showExposed());
-        QVERIFY(e.text().setWholeText(everyKindOfByte));
+        QVERIFY(fixtures::setBytes(e.text(), everyKindOfByte));
         EmergencySave emergency(&e.text(), e.window.files());
         QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
         QTest::qWait(60000);

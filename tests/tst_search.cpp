@@ -5,6 +5,7 @@
 #include "commands/finder.h"
 #include "commands/findwindow.h"
 #include "commands/gotolinedialog.h"
+#include "fixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,7 +209,7 @@ void SearchTest::findSelectsTheMatchAndSaysWhatHappened()
     QFETCH(qint64, length);
     QFETCH(QString, message);
 
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     m_text->setSelectionStart(caret);
     const finder::Result result = finder::findNext(*m_text, makeQuery(text, options), backward);
     QCOMPARE(result.message, message);
@@ -219,7 +220,7 @@ void SearchTest::findSelectsTheMatchAndSaysWhatHappened()
 
 void SearchTest::emptyMatchesDoNotStickAtTheCaret()
 {
-    QVERIFY(m_text->setWholeText("ab\r\ncd\ref"));
+    QVERIFY(fixtures::setBytes(*m_text, "ab\r\ncd\ref"));
     const finder::Query q = makeQuery(QStringLiteral("^"), {false, false, true});
     QList<qint64> seen;
     for (int i = 0; i < 4; ++i) {
@@ -280,7 +281,7 @@ void SearchTest::replaceAllIsOneUndoStepAndKeepsOtherBytes()
     QFETCH(QByteArray, expected);
     QFETCH(QString, message);
 
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     const finder::Result result =
         finder::replaceAll(*m_text, makeQuery(text, options, replacement));
     QCOMPARE(result.message, message);
@@ -295,7 +296,7 @@ void SearchTest::replaceAllIsOneUndoStepAndKeepsOtherBytes()
 void SearchTest::replaceFirstSelectsThenReplacesAndUndoes()
 {
     const QByteArray document("<i>a</i> <i>b</i>");
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     const finder::Query q =
         makeQuery(QStringLiteral("<(/?)i>"), {false, false, true}, QStringLiteral("<\\1EM>"));
     // Nothing that matches is selected: the first press only finds.
@@ -316,7 +317,7 @@ void SearchTest::replaceFirstSelectsThenReplacesAndUndoes()
     QCOMPARE(m_text->wholeText(), document);
 
     // The last one replaced, nothing is left to find.
-    QVERIFY(m_text->setWholeText("x"));
+    QVERIFY(fixtures::setBytes(*m_text, "x"));
     m_text->selectRange(0, 1);
     r = finder::replace(*m_text, makeQuery(QStringLiteral("x"), {}, QStringLiteral("y")), false);
     QCOMPARE(m_text->wholeText(), QByteArray("y"));
@@ -366,7 +367,7 @@ void SearchTest::hostileExpressionsEndWithAMatchOrAMessage()
     QFETCH(QString, message);
 
     const QByteArray document = shaped(shape);
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     if (action == Action::FindNext) {
         const finder::Result result = finder::findNext(*m_text, makeQuery(text, regex), false);
         QCOMPARE(result.message, message);
@@ -385,7 +386,7 @@ void SearchTest::invalidUtf8InAUtf8DocumentStopsMatches()
 {
     // A byte that is no character, in a UTF-8 document: no match goes across it, and the
     // byte stays as it is.
-    QVERIFY(m_text->setWholeText("a\xC3\xA9 b"));
+    QVERIFY(fixtures::setBytes(*m_text, "a\xC3\xA9 b"));
     QVERIFY(m_text->isUtf8());
     m_text->setSelectionStart(1);
     m_text->replaceSelectionBytes("\xFF");
@@ -428,7 +429,7 @@ void SearchTest::replaceAllPastTheLimitLeavesTheDocument()
     QFETCH(QString, message);
 
     const QByteArray document(40, 'a');
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     m_text->setSelectionStart(7);
     const finder::Result result = finder::replaceAll(
         *m_text, makeQuery(QStringLiteral("a"), {}, QStringLiteral("bb")), {}, limit);
@@ -452,7 +453,7 @@ void SearchTest::replaceAllOutOfMemoryLeavesTheDocument()
     QByteArray document;
     while (document.size() < (4 << 20))
         document += QByteArray(79, 'a') + '\n';
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     const finder::Query q =
         makeQuery(QString(16, QLatin1Char('a')), {}, QString(256, QLatin1Char('b')));
     rlimit before{};
@@ -483,7 +484,7 @@ void SearchTest::escapeStopsALongReplaceAllInTheWindow()
     QByteArray document;
     while (document.size() < (4 << 20))
         document += "lorem ipsum ";
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     FindWindow *window = FindWindow::showFor(m_host.get(), m_text, FindWindow::Mode::Replace);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto *findText = window->findChild<QLineEdit *>(QStringLiteral("FindText"));
@@ -522,7 +523,7 @@ void SearchTest::escapeStopsALongReplaceAllInTheWindow()
 
 void SearchTest::findWindowSaysNotFoundAndBadExpressionsInItsStatusLine()
 {
-    QVERIFY(m_text->setWholeText("alpha beta"));
+    QVERIFY(fixtures::setBytes(*m_text, "alpha beta"));
     FindWindow *window = FindWindow::showFor(m_host.get(), m_text, FindWindow::Mode::Find);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), QStringLiteral("Find"));
@@ -558,7 +559,7 @@ void SearchTest::findWindowSaysNotFoundAndBadExpressionsInItsStatusLine()
 // Enter in a box presses Find Next once: each press goes one match on, not two.
 void SearchTest::findWindowEnterFindsOnceFromEitherBox()
 {
-    QVERIFY(m_text->setWholeText("ab\r\nab\r\nab"));
+    QVERIFY(fixtures::setBytes(*m_text, "ab\r\nab\r\nab"));
     m_text->setSelectionStart(0);
     FindWindow *window = FindWindow::showFor(m_host.get(), m_text, FindWindow::Mode::Replace);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -579,7 +580,7 @@ void SearchTest::findWindowEnterFindsOnceFromEitherBox()
 
 void SearchTest::findWindowReplaceAllCountsAndTakesTheSelection()
 {
-    QVERIFY(m_text->setWholeText("<b>x</b> <b>y</b>"));
+    QVERIFY(fixtures::setBytes(*m_text, "<b>x</b> <b>y</b>"));
     m_text->selectRange(0, 3);
     FindWindow *window = FindWindow::showFor(m_host.get(), m_text, FindWindow::Mode::Replace);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -602,7 +603,7 @@ void SearchTest::findWindowReplaceAllCountsAndTakesTheSelection()
 
 void SearchTest::findWindowKeysEscapeAndF3()
 {
-    QVERIFY(m_text->setWholeText("ab ab ab"));
+    QVERIFY(fixtures::setBytes(*m_text, "ab ab ab"));
     FindWindow *window = FindWindow::showFor(m_host.get(), m_text, FindWindow::Mode::Find);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto *findText = window->findChild<QLineEdit *>(QStringLiteral("FindText"));
@@ -650,7 +651,7 @@ void SearchTest::goToLineCountsEveryKindOfLineEnd()
     QFETCH(QString, message);
 
     const QByteArray document("a\r\nb\nc\rd");
-    QVERIFY(m_text->setWholeText(document));
+    QVERIFY(fixtures::setBytes(*m_text, document));
     m_text->setSelectionStart(6);
     GoToLineDialog dialog(m_text, m_host.get());
     dialog.show();

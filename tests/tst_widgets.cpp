@@ -15,6 +15,7 @@
 #include "dialogs/graphicdialog.h"
 #include "dialogs/hyperlinkdialog.h"
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "lists/bulletedlistdialog.h"
 #include "lists/descriptivelistdialog.h"
 #include "lists/numberedlistdialog.h"
@@ -226,7 +227,7 @@ struct ButtonWindow {
     {
         main.show();
         DocumentBuffer *text = main.buffer();
-        text->setWholeText("<b>word</b> and word");
+        fixtures::setBytes(*text, "<b>word</b> and word");
         text->selectRange(3, 4);
         switch (kind) {
         case Window::Hyperlink:
@@ -472,12 +473,12 @@ void WidgetsTest::theTextBoxDrawsInTheDesktopsTextColours()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     DocumentBuffer *text = main.buffer();
     const QByteArray page("<b>word</b> and word");
-    QVERIFY(text->setWholeText(page));
+    QVERIFY(fixtures::setBytes(*text, page));
     if (when != When::AtStart)
         QApplication::setPalette(wanted);
     if (when == When::AfterAChangeUncoloured)
-        QVERIFY(text->setWholeText(page +
-                                   QByteArray("\r\n<p>").repeated(HtmlColouring::sizeLimit / 5)));
+        QVERIFY(fixtures::setBytes(
+            *text, page + QByteArray("\r\n<p>").repeated(HtmlColouring::sizeLimit / 5)));
     QCOMPARE(text->isColoured(), when != When::AfterAChangeUncoloured);
     text->selectRange(3, 4);
     QApplication::processEvents();

@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer/documentbuffer.h"
 
+#include "buffer/accessiblefactory.h"
+#include "buffer/colouringcontrol.h"
 #include "buffer/documentloader.h"
+#include "buffer/encoding.h"
 #include "buffer/gapplacement.h"
-#include "buffer/htmlcolouring.h"
 #include "buffer/keytable.h"
-#include "buffer/linecolouring.h"
+#include "buffer/lazyselection.h"
 #include "buffer/textaccessible.h"
-#include "html/fragments.h"
 #include "platform/platform.h"
 #include "widgets/windowfont.h"
 
 #include <Qsci/qscicommandset.h>
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QClipboard>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -34,47 +31,6 @@
 
 namespace {
 
-// The selection offered to other programs. The component offers it on every change of
-// the selection, select-all on a large document included; text made at once would cost
-// twice the selection's size in memory and seconds of time for something another
-// program may never ask for.
-class LazySelection : public QMimeData {
-public:
-    LazySelection(QByteArray bytes, bool utf8, bool rectangular)
-        : m_bytes(std::move(bytes)), m_utf8(utf8), m_rectangular(rectangular)
-    {}
-
-    QStringList formats() const override
-    {
-        QStringList out{QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
-        if (m_rectangular)
-            out << rectangularFormat();
-        return out;
-    }
-    bool hasFormat(const QString &format) const override { return formats().contains(format); }
-
-protected:
-    QVariant retrieveData(const QString &format, QMetaType type) const override
-    {
-        // Out of memory, the other program gets nothing; this one goes on.
-        try {
-            const QString text = m_utf8 ? QString::fromUtf8(m_bytes) : QString::fromLatin1(m_bytes);
-            if (format == QLatin1String("text/plain") && type.id() == QMetaType::QString)
-                return text;
-            if (hasFormat(format))
-                return text.toUtf8();
-        } catch (const std::bad_alloc &) {
-        }
-        return QVariant();
-    }
-
-private:
-    static QString rectangularFormat() { return QStringLiteral("text/x-qscintilla-rectangular"); }
-    QByteArray m_bytes;
-    bool m_utf8;
-    bool m_rectangular;
-};
-
 bool isClipboardKey(QKeyEvent *e)
 {
     return e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) ||
@@ -85,18 +41,13 @@ bool isClipboardKey(QKeyEvent *e)
 
 DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&DocumentBuffer::accessibleInterfaceFor);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
-    m_accessibleText = QAccessible::isActive();
     // Before anything that reports to assistive technology, which asks for the interface.
     m_accessibility = new TextAccessibility(this);
+    m_accessibleFactory = std::make_unique<AccessibleFactory>(*this, *m_accessibility);
     m_gapPlacement = new GapPlacement(this);
     setObjectName(QStringLiteral("Text1"));
     // A document put aside for Undo is kept only until the one shown changes.
-    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { forgetKept(); });
+    connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] { forgetKeptDocument(); });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int, int) {
                 if (m_reportChange && (type & TextAccessibility::modificationMask()))
@@ -132,12 +83,11 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     verticalScrollBar()->setMouseTracking(true);
 
     applyFont();
-    // The empty document the text box starts with is coloured like any small one.
-    m_colouring = new HtmlColouring(this);
-    applyColouring(0);
-    m_accessibility->setActive(m_accessibleText);
+    m_colouring = std::make_unique<ColouringControl>(*this, [this] { applyFont(); });
+    m_accessibleFactory->start();
     applyModificationEvents();
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &DocumentBuffer::colourLongLines);
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
+            [this](int position) { m_colouring->styleNeeded(position); });
     // QsciScintilla works out the caret's column on every caret move and every edit for its
     // cursorPositionChanged signal, counting the characters from the start of the line: in
     // a long line that costs more than laying the line out. It is worked out only while
@@ -150,50 +100,12 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
             QMetaObject::invokeMethod(this, "handleUpdateUI", Qt::DirectConnection,
                                       Q_ARG(int, updated));
     });
-    QAccessible::installActivationObserver(this);
 }
 
 DocumentBuffer::~DocumentBuffer()
 {
-    forgetKept();
+    forgetKeptDocument();
     endLongLayout();
-    QAccessible::removeActivationObserver(this);
-}
-
-// QScintilla's accessible interface converts and counts every character from the start
-// of the document on each edit, caret move and query, and crashes on offsets at or past
-// the end. While no assistive technology is active the text box gets a plain widget
-// interface, which costs nothing; once one is, an interface of our own that counts from
-// the line the offset stands on.
-QAccessibleInterface *DocumentBuffer::accessibleInterfaceFor(const QString &, QObject *object)
-{
-    auto *buffer = qobject_cast<DocumentBuffer *>(object);
-    if (!buffer) {
-        // The viewport forwards its focus to the text box and so would claim the box's
-        // focus as its own: a reader would meet two focused objects.
-        auto *widget = qobject_cast<QWidget *>(object);
-        auto *owner = widget ? qobject_cast<DocumentBuffer *>(widget->parentWidget()) : nullptr;
-        if (owner && owner->viewport() == widget)
-            return new ViewportAccessible(widget);
-        return nullptr;
-    }
-    if (buffer->m_accessibleText)
-        return new TextAccessible(buffer, buffer->m_accessibility);
-    return new QAccessibleWidget(buffer, QAccessible::EditableText);
-}
-
-void DocumentBuffer::accessibilityActiveChanged(bool active)
-{
-    if (active == m_accessibleText)
-        return;
-    m_accessibleText = active;
-    m_accessibility->setActive(active);
-    applyModificationEvents();
-    // Qt keeps the first interface it made for an object; the one made for the other
-    // state goes, so the next query gets the interface the new state asks for.
-    QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this);
-    if (cached && (cached->textInterface() != nullptr) != active)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 void DocumentBuffer::applyModificationEvents()
@@ -245,48 +157,15 @@ void DocumentBuffer::replaceSelectionBytes(const QByteArray &bytes)
                   static_cast<long>(start + removed));
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     const long after = SendScintilla(SCI_GETTARGETEND);
-    if (m_longLines != LongLines::None) {
+    if (m_colouring->hasLongLines()) {
         // Coloured before the caret is scrolled into view, which lays the line out: the
         // paint then finds that layout still valid instead of laying the line out again.
         expectLongLayout();
-        if (!restyleWordsOnly(start, removed, removesLineEnd, bytes, styledBefore))
-            colourLongLines(int(after));
+        m_colouring->edited(start, removed, removesLineEnd, bytes, styledBefore);
     }
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
     SendScintilla(SCI_SCROLLCARET);
-}
-
-bool DocumentBuffer::restyleWordsOnly(long start, long removed, bool removedLineEnd,
-                                      QByteArrayView inserted, long styledBefore)
-{
-    // In words a byte's style depends on that byte alone, so where no line ends come or go
-    // only the new bytes need styles; what was styled after them keeps its styles, and the
-    // styled end goes back past them. The paint then finds nothing to style: the text box
-    // keeps the layout made for the caret instead of checking every byte of the line
-    // against it, and the rest of the line is not styled again.
-    if (m_longLines != LongLines::Words)
-        return false;
-    const auto hasLineEnd = [](QByteArrayView bytes) {
-        return bytes.contains('\r') || bytes.contains('\n');
-    };
-    if (removedLineEnd || hasLineEnd(inserted))
-        return false;
-    const long end = start + long(inserted.size());
-    if (!inserted.isEmpty()) {
-        QByteArray styles(inserted.size(), Qt::Uninitialized);
-        linecolouring::splitWords(inserted, styles.data());
-        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
-        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
-                      styles.constData());
-    }
-    // Styled up to where the old styled end now stands, or just the new bytes when it lay
-    // in or before the replaced ones.
-    const long styled = styledBefore >= start + removed ? styledBefore - removed + (end - start)
-                        : styledBefore >= start         ? end
-                                                        : styledBefore;
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(qMax(styled, 0L)), 0L);
-    return true;
 }
 
 bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
@@ -297,7 +176,7 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
     // scrolled, so the line is laid out once. The insertion is the one typing makes (the
     // same undo step, joined with the keys before it); only a plain caret takes this way,
     // and not while a completion list is open, which the component filters as keys come.
-    if (m_longLines == LongLines::None || bytes.isEmpty() || bytes.contains('\0') ||
+    if (!m_colouring->hasLongLines() || bytes.isEmpty() || bytes.contains('\0') ||
         SendScintilla(SCI_GETSELECTIONS) != 1 || !SendScintilla(SCI_GETSELECTIONEMPTY) ||
         SendScintilla(SCI_GETOVERTYPE) || SendScintilla(SCI_GETREADONLY) ||
         SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) > 0 ||
@@ -308,8 +187,7 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
     expectLongLayout();
     SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(at), bytes.constData());
     const long after = at + long(bytes.size());
-    if (!restyleWordsOnly(at, 0, false, bytes, styledBefore))
-        colourLongLines(int(after));
+    m_colouring->edited(at, 0, false, bytes, styledBefore);
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(after));
     SendScintilla(SCI_SCROLLCARET);
     SendScintilla(SCI_CHOOSECARETX);
@@ -327,6 +205,11 @@ bool DocumentBuffer::typeIntoLongLine(const QByteArray &bytes)
 void DocumentBuffer::replaceSelectionText(const QString &text)
 {
     replaceSelectionBytes(encode(text));
+}
+
+void DocumentBuffer::pasteText(const QString &text)
+{
+    replaceSelectionText(encoding::withDocumentLineEnds(text));
 }
 
 qint64 DocumentBuffer::selectionStart() const
@@ -394,29 +277,36 @@ qint64 DocumentBuffer::maximumLength()
     return limit;
 }
 
-LoadStatus DocumentBuffer::load(fileio::ReadableFile &file, qint64 limit)
+LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
+                                               const QString &previousLabel, const QString &label,
+                                               qint64 limit)
 {
-    return announceReplaced(takeLoaded(DocumentLoader::load(*this, file, limit)), false);
+    return replaceWith(DocumentLoader::load(*this, file, limit), previousLabel, label);
 }
 
-LoadStatus DocumentBuffer::load(QByteArrayView bytes, qint64 limit)
+LoadStatus DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes,
+                                                       const QString &previousLabel,
+                                                       const QString &label)
 {
-    return announceReplaced(takeLoaded(DocumentLoader::load(*this, bytes, limit)), false);
+    return replaceWith(DocumentLoader::load(*this, bytes, maximumLength()), previousLabel, label);
 }
 
-LoadStatus DocumentBuffer::announceReplaced(LoadStatus status, bool previousKept)
-{
-    if (status == LoadStatus::Loaded)
-        emit documentReplaced(previousKept);
-    return status;
-}
-
-LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
+LoadStatus DocumentBuffer::replaceWith(DocumentLoader::Result &&result,
+                                       const QString &previousLabel, const QString &label)
 {
     if (result.status != LoadStatus::Loaded)
         return result.status;
+    const KeptDocument::Place previous = m_kept.holdShown(previousLabel);
+    takeLoaded(std::move(result));
+    m_kept.keep(previous, label);
+    emit documentReplaced(true);
+    return LoadStatus::Loaded;
+}
+
+void DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
+{
     emit documentAboutToBeReplaced();
-    forgetKept();
+    forgetKeptDocument();
     reportChange();
     m_accessibility->documentAboutToBeReplaced();
     // The view takes its own reference; the loader's goes, so the old document and, later,
@@ -427,7 +317,7 @@ LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     // Line-end mode, character set and colouring belong to the document, not the view.
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(result.utf8 ? SC_CP_UTF8 : 0));
-    colourDocument(result.size);
+    m_colouring->documentShown(result.size);
     // A loaded document comes without undo collection.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -443,154 +333,41 @@ LoadStatus DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     // new document's lines, not from the widest line of the one before.
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     m_accessibility->documentReplaced();
-    return LoadStatus::Loaded;
-}
-
-void DocumentBuffer::colourDocument(qint64 documentSize)
-{
-    if (HtmlColouring::suits(documentSize) && lexer() == m_colouring) {
-        // The view's colours stay; the new document only needs the lexer itself, and then
-        // colours lazily what is shown instead of all of it at once.
-        SendScintilla(SCI_SETLEXERLANGUAGE, uintptr_t(0), m_colouring->lexer());
-        // The component has nine keyword sets; the lexer numbers them from 1.
-        for (int set = 0; set < 9; ++set) {
-            const char *words = m_colouring->keywords(set + 1);
-            SendScintilla(SCI_SETKEYWORDS, uintptr_t(set), words ? words : "");
-        }
-        m_colouring->refreshProperties();
-        SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    } else {
-        applyColouring(documentSize);
-    }
-    // A document with a very long line is coloured here instead of by the lexer, in
-    // pieces the text box measures once (see linecolouring.h).
-    const bool longLine =
-        documentSize >= linecolouring::longLineFrom && linecolouring::hasLongLine(textView());
-    m_longLines = !longLine      ? LongLines::None
-                  : isColoured() ? LongLines::Coloured
-                  : !(SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE)
-                      ? LongLines::Words
-                      : LongLines::None;
-    if (m_longLines == LongLines::Coloured)
-        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(SCLEX_CONTAINER));
-}
-
-LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
-                                               const QString &previousLabel, const QString &label)
-{
-    return announceReplaced(
-        takeLoadedKeepingPrevious(DocumentLoader::load(*this, file, maximumLength()), previousLabel,
-                                  label),
-        true);
-}
-
-bool DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
-                                                 const QString &label)
-{
-    return announceReplaced(
-               takeLoadedKeepingPrevious(DocumentLoader::load(*this, bytes, maximumLength()),
-                                         previousLabel, label),
-               true) == LoadStatus::Loaded;
-}
-
-LoadStatus DocumentBuffer::takeLoadedKeepingPrevious(DocumentLoader::Result &&result,
-                                                     const QString &previousLabel,
-                                                     const QString &label)
-{
-    if (result.status != LoadStatus::Loaded)
-        return result.status;
-    const Kept previous = keepShown(previousLabel);
-    takeLoaded(std::move(result));
-    m_kept = previous;
-    m_keptFor = KeptFor::Undo;
-    m_shownLabel = label;
-    return LoadStatus::Loaded;
-}
-
-DocumentBuffer::Kept DocumentBuffer::keepShown(const QString &label) const
-{
-    Kept kept;
-    kept.document = reinterpret_cast<void *>(SendScintilla(SCI_GETDOCPOINTER));
-    // A reference of its own keeps the document alive once the view lets go of it.
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, kept.document);
-    kept.label = label;
-    kept.anchor = SendScintilla(SCI_GETANCHOR);
-    kept.caret = SendScintilla(SCI_GETCURRENTPOS);
-    kept.firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    kept.xOffset = SendScintilla(SCI_GETXOFFSET);
-    return kept;
 }
 
 void DocumentBuffer::showKept()
 {
-    const Kept shown = keepShown(m_shownLabel);
-    const Kept wanted = std::exchange(m_kept, shown);
     reportChange();
     m_accessibility->documentAboutToBeReplaced();
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, wanted.document);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, wanted.document);
-    // The document keeps its own line-end mode and character set.
-    colourDocument(length());
-    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(wanted.anchor), wanted.caret);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(wanted.firstLine));
-    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(wanted.xOffset));
-    // From here the first change to the document shown forgets the other one.
-    SendScintilla(SCI_SETSAVEPOINT);
+    const QString label = m_kept.swap([this] {
+        m_colouring->documentShown(length());
+        SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    });
     m_accessibility->documentReplaced();
-    m_shownLabel = wanted.label;
-    emit documentRestored(wanted.label);
+    emit documentRestored(label);
 }
 
-void DocumentBuffer::forgetKept()
+void DocumentBuffer::forgetKeptDocument()
 {
-    const bool had = m_kept.document != nullptr;
-    if (had)
-        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_kept.document);
-    m_kept = Kept();
-    m_keptFor = KeptFor::Nothing;
-    if (had)
+    if (m_kept.forget())
         emit keptDocumentForgotten();
-}
-
-QByteArray DocumentBuffer::keptDocumentText(QString *label)
-{
-    if (!m_kept.document)
-        return QByteArray();
-    if (label)
-        *label = m_kept.label;
-    // Nothing may hear of the swap: a notification of a changed document would forget the
-    // one that is being read.
-    const QSignalBlocker quiet(this);
-    void *shown = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, shown);
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, m_kept.document);
-    QByteArray text;
-    try {
-        text = wholeText();
-    } catch (const std::bad_alloc &) {
-    }
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, shown);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, shown);
-    return text;
 }
 
 bool DocumentBuffer::isUndoAvailable() const
 {
-    return m_keptFor == KeptFor::Undo || QsciScintilla::isUndoAvailable();
+    return m_kept.showsOnUndo() || QsciScintilla::isUndoAvailable();
 }
 
 bool DocumentBuffer::isRedoAvailable() const
 {
-    return m_keptFor == KeptFor::Redo || QsciScintilla::isRedoAvailable();
+    return m_kept.showsOnRedo() || QsciScintilla::isRedoAvailable();
 }
 
 void DocumentBuffer::undo()
 {
     // Right after a replacement the new document has no edits of its own to undo.
-    if (m_keptFor == KeptFor::Undo && !QsciScintilla::isUndoAvailable()) {
+    if (m_kept.showsOnUndo() && !QsciScintilla::isUndoAvailable()) {
         showKept();
-        m_keptFor = KeptFor::Redo;
         return;
     }
     QsciScintilla::undo();
@@ -598,9 +375,8 @@ void DocumentBuffer::undo()
 
 void DocumentBuffer::redo()
 {
-    if (m_keptFor == KeptFor::Redo) {
+    if (m_kept.showsOnRedo()) {
         showKept();
-        m_keptFor = KeptFor::Undo;
         return;
     }
     QsciScintilla::redo();
@@ -608,29 +384,17 @@ void DocumentBuffer::redo()
 
 bool DocumentBuffer::isUtf8() const
 {
-    return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;
+    return encoding::isUtf8(*this);
 }
 
 QByteArray DocumentBuffer::encode(const QString &text) const
 {
-    if (isUtf8())
-        return text.toUtf8();
-    // The single-byte mode holds Latin-1; anything else becomes a numeric character
-    // reference, so no character is lost.
-    QByteArray out;
-    out.reserve(text.size());
-    for (char32_t cp : text.toUcs4()) {
-        if (cp < 256)
-            out.append(char(cp));
-        else
-            out.append("&#").append(QByteArray::number(uint(cp))).append(';');
-    }
-    return out;
+    return encoding::encode(text, isUtf8());
 }
 
 QString DocumentBuffer::decode(const QByteArray &bytes) const
 {
-    return isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return encoding::decode(bytes, isUtf8());
 }
 
 double DocumentBuffer::fontSize() const
@@ -647,80 +411,7 @@ void DocumentBuffer::setFontSize(double points)
 
 bool DocumentBuffer::isColoured() const
 {
-    return lexer() != nullptr;
-}
-
-void DocumentBuffer::applyColouring(qint64 documentSize)
-{
-    // Decided while the document is empty: the component then colours lazily, only what
-    // is shown and what comes before it, instead of the whole text at once.
-    QsciLexer *wanted = HtmlColouring::suits(documentSize) ? m_colouring : nullptr;
-    if (lexer() == wanted)
-        return;
-    setLexer(wanted);
-    // Folding is never shown; computing it would only slow the colouring down.
-    if (wanted)
-        SendScintilla(SCI_SETPROPERTY, "fold", "0");
-    // Setting or removing a lexer resets the font and the colours of every style.
-    applyFont();
-    m_colouring->applyDesktopColours();
-}
-
-void DocumentBuffer::colourLongLines(int position)
-{
-    if (m_longLines == LongLines::None)
-        return;
-    const long endStyled = SendScintilla(SCI_GETENDSTYLED);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-    const long end = qMax<long>(
-        position, SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
-    if (m_longLines == LongLines::Words) {
-        splitLongLines(endStyled, end);
-        return;
-    }
-    // Restart in running text far enough before the first byte not yet coloured that no
-    // construct reaching it begins earlier, and colour to the end of the line asked for.
-    long start = qMax(0L, endStyled - long(linecolouring::restartDistance()));
-    while (start > 0 && !linecolouring::isRunningText(
-                            int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(start)))))
-        --start;
-    if (end <= start)
-        return;
-    const char *text = reinterpret_cast<const char *>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-    QByteArray styles(end - start, Qt::Uninitialized);
-    linecolouring::colour(QByteArrayView(text, end - start), styles.data());
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
-    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.constData());
-}
-
-void DocumentBuffer::splitLongLines(long start, long end)
-{
-    // A byte's style in words depends on that byte alone, and a short line is laid out
-    // quickly in any style: only the long lines from start on get words and gaps, each
-    // from where it was last styled, and the rest is passed over as it is. The document
-    // holds a bounded number of bytes in long lines (linecolouring::longLinesUpTo), so
-    // this never styles more than that, even at a jump to the end of a large document.
-    if (end <= start)
-        return;
-    const long firstLine = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
-    const long from = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
-    const char *text = reinterpret_cast<const char *>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), end - from));
-    const QByteArrayView range(text, end - from);
-    QByteArray styles;
-    linecolouring::forEachLongLine(range, [&](qsizetype begin, qsizetype stop) {
-        begin = qMax<qsizetype>(begin, start - from);
-        if (stop <= begin)
-            return;
-        styles.resize(stop - begin);
-        linecolouring::splitWords(range.sliced(begin, stop - begin), styles.data());
-        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from + begin), 0L);
-        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
-                      styles.constData());
-    });
-    // Everything up to the end counts as styled, so the text box asks no more for it.
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(end), 0L);
+    return m_colouring->isColoured();
 }
 
 void DocumentBuffer::applyFont()
@@ -746,47 +437,18 @@ bool DocumentBuffer::event(QEvent *e)
         return false;
     }
     // The component copies the selection as it changes (for other programs) and when it is
-    // dragged; a copy too large for the memory left gives up that one action, never the
-    // program with the document.
-    try {
-        return QsciScintilla::event(e);
-    } catch (const std::bad_alloc &) {
-        reportMemoryRanOut();
-        return true;
-    }
+    // dragged (see memoryguard.h).
+    return m_memoryGuard.run([&] { return QsciScintilla::event(e); }, true);
 }
 
 bool DocumentBuffer::viewportEvent(QEvent *e)
 {
-    try {
-        return QsciScintilla::viewportEvent(e);
-    } catch (const std::bad_alloc &) {
-        reportMemoryRanOut();
-        return true;
-    }
+    return m_memoryGuard.run([&] { return QsciScintilla::viewportEvent(e); }, true);
 }
 
 void DocumentBuffer::selectAll(bool select)
 {
-    try {
-        QsciScintilla::selectAll(select);
-    } catch (const std::bad_alloc &) {
-        reportMemoryRanOut();
-    }
-}
-
-void DocumentBuffer::reportMemoryRanOut()
-{
-    if (m_memoryReportPending)
-        return;
-    m_memoryReportPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_memoryReportPending = false;
-            emit memoryRanOut();
-        },
-        Qt::QueuedConnection);
+    m_memoryGuard.run([&] { QsciScintilla::selectAll(select); });
 }
 
 QMimeData *DocumentBuffer::toMimeData(const QByteArray &text, bool rectangular) const
@@ -796,25 +458,13 @@ QMimeData *DocumentBuffer::toMimeData(const QByteArray &text, bool rectangular) 
 
 void DocumentBuffer::expectLongLayout()
 {
-    if (m_longLines == LongLines::None || m_busyPointer)
-        return;
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
-    const long lineLength =
-        SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)) -
-        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    if (lineLength < linecolouring::slowLayoutFrom)
-        return;
-    m_busyPointer = true;
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    if (m_colouring->hasLongLines())
+        m_busyPointer.expectLayout(*this);
 }
 
 void DocumentBuffer::endLongLayout()
 {
-    if (!m_busyPointer)
-        return;
-    m_busyPointer = false;
-    QGuiApplication::restoreOverrideCursor();
+    m_busyPointer.end();
 }
 
 void DocumentBuffer::paintEvent(QPaintEvent *e)
@@ -930,7 +580,7 @@ void DocumentBuffer::mousePressEvent(QMouseEvent *e)
             SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
                           static_cast<long>(e->position().y()));
         SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
-        replaceSelectionText(html::withDocumentLineEnds(*selection));
+        pasteText(*selection);
         e->accept();
         return;
     }

@@ -5,16 +5,21 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "buffer/busypointer.h"
+#include "buffer/keptdocument.h"
 #include "buffer/loadstatus.h"
+#include "buffer/memoryguard.h"
 
-#include <QAccessible>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
+class AccessibleFactory;
+class ColouringControl;
 class GapPlacement;
 class Platform;
-class HtmlColouring;
 class TextAccessibility;
 namespace fileio {
 class ReadableFile;
@@ -23,7 +28,7 @@ namespace DocumentLoader {
 struct Result;
 }
 
-class DocumentBuffer : public QsciScintilla, private QAccessible::ActivationObserver {
+class DocumentBuffer : public QsciScintilla {
     Q_OBJECT
 public:
     explicit DocumentBuffer(QWidget *parent);
@@ -40,6 +45,9 @@ public:
     void replaceSelectionBytes(const QByteArray &bytes);
     // Text from a dialog, the clipboard or the keyboard, encoded in the buffer's mode.
     void replaceSelectionText(const QString &text);
+    // Text pasted from another program (the clipboard, the X primary selection), which
+    // carries LF line ends: it goes in with the document's CR LF, as replaceSelectionText.
+    void pasteText(const QString &text);
 
     // Caret offset in bytes from the start; CR and LF count one each.
     qint64 selectionStart() const;
@@ -58,29 +66,27 @@ public:
     QByteArrayView rangeView(qint64 start, qint64 length) const;
     qint64 length() const;
     // Replaces the whole document with the content of file, read to its end, or with
-    // bytes; the undo history starts afresh. On any outcome but Loaded the document, its
-    // selection and its history are exactly as they were. limit is the largest document
-    // taken, by default all the component holds.
-    LoadStatus load(fileio::ReadableFile &file, qint64 limit = maximumLength());
-    LoadStatus load(QByteArrayView bytes, qint64 limit = maximumLength());
-    // load(bytes), true when Loaded.
-    bool setWholeText(QByteArrayView bytes) { return load(bytes) == LoadStatus::Loaded; }
-
-    // Replacing the whole document this way keeps the document it replaces, with its
-    // caret, scroll place and undo history, until the new one is changed: Undo shows the
-    // kept one again and Redo the new one, each time giving its label (the name the
-    // caption shows) to documentRestored. One level: a further replacement forgets it.
+    // bytes; the new document's undo history starts afresh. The document it replaces is put
+    // aside with its caret, scroll place and undo history until the new one is changed
+    // (see keptdocument.h): Undo shows the kept one again and Redo the new one, each time
+    // giving its label (the name the caption shows) to documentRestored. One level: a
+    // further replacement forgets it. On any outcome but Loaded the document, its
+    // selection, its history and the kept document are exactly as they were. limit is the
+    // largest document taken, by default all the component holds.
     LoadStatus loadKeepingPrevious(fileio::ReadableFile &file, const QString &previousLabel,
-                                   const QString &label);
-    bool setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
-                                     const QString &label);
+                                   const QString &label, qint64 limit = maximumLength());
+    LoadStatus setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
+                                           const QString &label);
 
     // The document a replacement put aside, which Undo or Redo would show again: whether
     // there is one, and a copy of its bytes with its label. The copy briefly shows that
     // document in the view and then the present one again, with its caret at the start:
     // for keeping the text as the editor ends.
-    bool hasKeptDocument() const { return m_kept.document != nullptr; }
-    QByteArray keptDocumentText(QString *label);
+    bool hasKeptDocument() const { return m_kept.isKept(); }
+    QByteArray keptDocumentText(QString *label) const { return m_kept.text(label); }
+    // Lets the kept document go for good, as the first edit of the one on show does; Undo
+    // and Redo then reach only the text's own edits.
+    void forgetKeptDocument();
 
     // Undo and Redo reach back to a replaced document as well. These hide the component's
     // own availability tests, which know only the text's edits.
@@ -91,7 +97,8 @@ public:
 
     // True when the document is shown as UTF-8, false in the single-byte mode.
     bool isUtf8() const;
-    // Converts between the buffer's bytes and display text in its current mode.
+    // Converts between the buffer's bytes and display text in its current mode (see
+    // encoding.h).
     QByteArray encode(const QString &text) const;
     QString decode(const QByteArray &bytes) const;
 
@@ -160,67 +167,33 @@ protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
-    // Gives the text box a plain widget interface while no assistive technology listens.
-    static QAccessibleInterface *accessibleInterfaceFor(const QString &className, QObject *object);
-    void accessibilityActiveChanged(bool active) override;
     void applyModificationEvents();
     void reportChange();
     bool m_reportChange = false;
-    // Emits memoryRanOut once the action that ran out has unwound, once for a burst.
-    void reportMemoryRanOut();
-    bool m_memoryReportPending = false;
-    // Shows a document that the loader built, in place of the present one, which is freed.
-    LoadStatus takeLoaded(DocumentLoader::Result &&loaded);
-    LoadStatus announceReplaced(LoadStatus status, bool previousKept);
-    LoadStatus takeLoadedKeepingPrevious(DocumentLoader::Result &&loaded,
-                                         const QString &previousLabel, const QString &label);
+    MemoryGuard m_memoryGuard{*this, [this] { emit memoryRanOut(); }};
+    // Shows a document that the loader built in place of the present one, which is kept
+    // under previousLabel; the new one is named label.
+    LoadStatus replaceWith(DocumentLoader::Result &&loaded, const QString &previousLabel,
+                           const QString &label);
+    // Shows a document that the loader built, in place of the present one.
+    void takeLoaded(DocumentLoader::Result &&loaded);
     void applyFont();
-    void applyColouring(qint64 documentSize);
-    void colourLongLines(int position);
-    // Styles the long lines between start and end in words (LongLines::Words).
-    void splitLongLines(long start, long end);
-    // After removed bytes at start were replaced by inserted, styles the new bytes in words
-    // and keeps the styles after them, where the document is styled in words and no line
-    // end came or went; false where the edit is left to colourLongLines. styledBefore is
-    // where the styled part of the document ended before the edit.
-    bool restyleWordsOnly(long start, long removed, bool removedLineEnd, QByteArrayView inserted,
-                          long styledBefore);
     // Types bytes at a plain caret in a document with a long line, laying the line out
     // once; false where the key is left to the text box.
     bool typeIntoLongLine(const QByteArray &bytes);
-    // Sets up the colouring of the document just shown, by its size.
-    void colourDocument(qint64 documentSize);
 
-    // A document put aside by a whole-document replacement, and where the view stood in it.
-    struct Kept {
-        void *document = nullptr;
-        QString label;
-        long anchor = 0;
-        long caret = 0;
-        long firstLine = 0;
-        long xOffset = 0;
-    };
-    enum class KeptFor { Nothing, Undo, Redo };
-    Kept keepShown(const QString &label) const;
+    // Shows the kept document in place of the one on show, which is kept in its stead.
     void showKept();
-    void forgetKept();
-    Kept m_kept;
-    KeptFor m_keptFor = KeptFor::Nothing;
-    QString m_shownLabel;
+    KeptDocument m_kept{*this};
     // Shows the busy pointer until the next paint when the caret's line is so long that
     // laying it out takes a noticeable time.
     void expectLongLayout();
     void endLongLayout();
+    BusyPointer m_busyPointer;
     double m_fontSize = 9.75;
-    HtmlColouring *m_colouring = nullptr;
+    std::unique_ptr<ColouringControl> m_colouring;
     Platform *m_platform = nullptr;
-    bool m_accessibleText = false;
     TextAccessibility *m_accessibility = nullptr;
+    std::unique_ptr<AccessibleFactory> m_accessibleFactory;
     GapPlacement *m_gapPlacement = nullptr;
-    // How the shown document is styled when it has a very long line (see linecolouring.h):
-    // in HTML colours, or in words alone where it is too large to colour. Such a document
-    // always has style bytes (the loader sees to it).
-    enum class LongLines { None, Coloured, Words };
-    LongLines m_longLines = LongLines::None;
-    bool m_busyPointer = false;
 };

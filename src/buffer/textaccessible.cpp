@@ -2,6 +2,7 @@
 #include "buffer/textaccessible.h"
 
 #include "buffer/documentbuffer.h"
+#include "buffer/encoding.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -59,7 +60,7 @@ void TextAccessibility::setActive(bool active)
 
 bool TextAccessibility::isUtf8() const
 {
-    return send(m_buffer, Sci::SCI_GETCODEPAGE) == Sci::SC_CP_UTF8;
+    return encoding::isUtf8(*m_buffer);
 }
 
 void TextAccessibility::ensureIndex() const
@@ -132,8 +133,7 @@ QString TextAccessibility::textBetween(qint64 start, qint64 end) const
         return QString();
     const char *range = reinterpret_cast<const char *>(
         send(m_buffer, Sci::SCI_GETRANGEPOINTER, start, end - start));
-    const QByteArray bytes = QByteArray::fromRawData(range, end - start);
-    return isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    return encoding::decode(QByteArrayView(range, end - start), isUtf8());
 }
 
 void TextAccessibility::modified(int position, int type, int length)

@@ -65,8 +65,7 @@ void copy(DocumentBuffer &buffer, Platform &platform)
 
 void paste(DocumentBuffer &buffer, Platform &platform)
 {
-    // The clipboard carries LF line ends; the document's line end is CR LF.
-    buffer.replaceSelectionText(html::withDocumentLineEnds(platform.clipboardText()));
+    buffer.pasteText(platform.clipboardText());
 }
 
 void enlargeFont(DocumentBuffer &buffer)

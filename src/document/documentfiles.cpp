@@ -139,7 +139,8 @@ void DocumentFiles::newDocument()
 {
     // Only a document that could be made takes the caption; without memory for it the
     // one on show stays, named as it was.
-    if (m_buffer->setWholeTextKeepingPrevious(QByteArray(), currentFileName(), untitled()))
+    if (m_buffer->setWholeTextKeepingPrevious(QByteArray(), currentFileName(), untitled()) ==
+        LoadStatus::Loaded)
         setCurrentFile(untitled());
     else
         warn(QStringLiteral("There is not enough memory for a new document. The document is "

@@ -191,7 +191,8 @@ bool RecoveryOffer::showJournal(const QString &journal)
     case fileio::journal::Outcome::Whole:
     case fileio::journal::Outcome::CutShort: {
         const QString name = fileOf(rebuilt.header);
-        if (!m_buffer->setWholeTextKeepingPrevious(rebuilt.text, m_files->currentFileName(), name))
+        if (m_buffer->setWholeTextKeepingPrevious(rebuilt.text, m_files->currentFileName(), name) !=
+            LoadStatus::Loaded)
             return false;
         m_files->setCurrentFile(name);
         // The text is this run's to journal now; the old journal goes once the new one is on

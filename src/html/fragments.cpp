@@ -55,15 +55,6 @@ QString descriptiveLines(const QString &topic, const QString &text)
 
 } // namespace
 
-QString withDocumentLineEnds(const QString &text)
-{
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lines.replace(QLatin1Char('\n'), crlf);
-    return lines;
-}
-
 QString missingInputMessage(Missing input)
 {
     switch (input) {

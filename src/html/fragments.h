@@ -13,9 +13,6 @@ namespace html {
 // The document's line end.
 inline const QString crlf = QStringLiteral("\r\n");
 
-// Text with the document's line ends: each CR LF, lone CR and lone LF becomes one CR LF.
-QString withDocumentLineEnds(const QString &text);
-
 // An input that a fragment needs and that was left empty.
 enum class Missing {
     Nothing,
