@@ -467,7 +467,8 @@ def check_find(app, main):
 
 def check_findings(app, main):
     """F7: the list is named Findings, the check's end tells the count with the first
-    finding, and each arrow key focuses a row that reads as one finding."""
+    finding, and each arrow key focuses a row that reads as one finding: a list item of a
+    list, not a table's cell."""
     told = names_told("notification", ["F7"], pause=1500)[0]
     window = window_named(app, "Check HTML")
     if window is None:
@@ -480,10 +481,14 @@ def check_findings(app, main):
     pattern = re.compile(r"^\d+ findings?\. line \d+, column \d+, (warning|error): .+")
     if not told or not pattern.match(told[-1]):
         fail("Check HTML: the end of the check was told as %r" % told[-1:])
-    lists = [n for n in walk(window) if n.getRoleName() in ("tree", "tree table", "table")]
-    if [n.name for n in lists] != ["Findings"]:
-        fail("Check HTML: lists named %r, expected 'Findings'" % [n.name for n in lists])
+    lists = [n for n in walk(window) if n.getRoleName() in ("list", "tree", "tree table", "table")]
+    if [(n.getRoleName(), n.name) for n in lists] != [("list", "Findings")]:
+        fail("Check HTML: lists %r, expected the list 'Findings'"
+             % [(n.getRoleName(), n.name) for n in lists])
         return
+    # A reader that finds a table reads each cell of the focused row.
+    if "Table" in pyatspi.listInterfaces(lists[0]):
+        fail("Check HTML: the findings offer a table")
     focused = []
     row = re.compile(r"^line \d+, column \d+, (warning|error): .+")
 
@@ -508,11 +513,11 @@ def check_findings(app, main):
         GLib.timeout_add(50, poll)
         loop.run()
 
-    table = lists[0].queryTable()
-    rows = [table.getAccessibleAt(r, 0).name for r in range(min(2, table.nRows))]
+    findings = lists[0]
+    rows = [findings.getChildAtIndex(r).name for r in range(min(2, findings.childCount))]
     print("Check HTML first rows: %r" % rows)
     if len(rows) < 2:
-        fail("Check HTML: %d rows listed, expected at least two" % table.nRows)
+        fail("Check HTML: %d rows listed, expected at least two" % findings.childCount)
         return
     pyatspi.Registry.registerEventListener(listener, "object:state-changed:focused")
     # The list may have had the focus since it was empty, with no row current yet: Home
@@ -527,9 +532,23 @@ def check_findings(app, main):
     # The bus may hand a listener the same event twice.
     focused = [f for i, f in enumerate(focused) if i == start or (i > start and f != focused[i - 1])]
     print("Check HTML focus after Down, Up: %r" % focused)
-    if len(focused) < 2 or not all(row.match(name) for _, name in focused[-2:]) \
+    if len(focused) < 2 or not all(role == "list item" and row.match(name)
+                                   for role, name in focused[-2:]) \
             or focused[-1] == focused[-2]:
         fail("Check HTML: rows focused as %r, expected two findings" % focused)
+    # The row Up came back to is the list's first child, focused and selected; the row
+    # left is neither.
+    first, second = findings.getChildAtIndex(0), findings.getChildAtIndex(1)
+    states = [[s for s in (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_SELECTABLE,
+                           pyatspi.STATE_FOCUSED, pyatspi.STATE_SELECTED)
+               if child.getState().contains(s)] for child in (first, second)]
+    if states != [[pyatspi.STATE_FOCUSABLE, pyatspi.STATE_SELECTABLE, pyatspi.STATE_FOCUSED,
+                   pyatspi.STATE_SELECTED], [pyatspi.STATE_FOCUSABLE, pyatspi.STATE_SELECTABLE]]:
+        fail("Check HTML: the first two rows have the states %r" % states)
+    if first.getIndexInParent() != 0 or second.getIndexInParent() != 1 \
+            or first.parent != findings:
+        fail("Check HTML: the rows stand at %d and %d in %r"
+             % (first.getIndexInParent(), second.getIndexInParent(), first.parent))
     # Up comes back to the first row: the finding told as the check ended.
     if told and focused and told[-1].split(". ", 1)[-1] != focused[-1][1]:
         fail("Check HTML: the first finding told %r, the first row reads %r"

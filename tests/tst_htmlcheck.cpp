@@ -90,6 +90,26 @@ void recordStatus(QAccessibleEvent *event)
         statusTold << event->accessibleInterface()->text(QAccessible::Name);
 }
 
+// What a reader is told of the findings' rows, as a bus bridge asks for it: the event, the
+// row it names among the list's children and that row's name.
+QStringList rowsTold;
+
+void recordRows(QAccessibleEvent *event)
+{
+    if (!event->object() || event->object()->objectName() != QLatin1String("CheckList"))
+        return;
+    const char *told = event->type() == QAccessible::Focus             ? "focus"
+                       : event->type() == QAccessible::SelectionAdd    ? "selected"
+                       : event->type() == QAccessible::SelectionRemove ? "unselected"
+                       : event->type() == QAccessible::Selection       ? "selection"
+                                                                       : nullptr;
+    if (told)
+        rowsTold << QStringLiteral("%1 %2: %3")
+                        .arg(QLatin1String(told))
+                        .arg(event->child())
+                        .arg(event->accessibleInterface()->text(QAccessible::Name));
+}
+
 const QString outOfDate = QStringLiteral("The text has changed since this check: Check Again.");
 
 enum class Stop { CloseButton, CheckAgain, NewCheck, TimeLimit, EditorEnds };
@@ -111,6 +131,8 @@ private slots:
     void aCleanPageHasNoFindings();
     void listShowsFindingsMarksThemAndMovesTheCaret();
     void aReaderHearsTheFindingsOneItemEach();
+    void aKeyToAnotherRowTellsThatRow_data();
+    void aKeyToAnotherRowTellsThatRow();
     void nothingFoundIsSaidAndNothingMarked();
     void aNewCheckReplacesTheRunningOne();
     void aDeeplyNestedPageLeavesTheWindowFree_data();
@@ -215,7 +237,8 @@ void HtmlCheckTest::listShowsFindingsMarksThemAndMovesTheCaret()
 }
 
 // The list is named Findings; as the check ends a reader hears the count and the first
-// finding, and the row where the focus stands reads as one short item.
+// finding, and each row is one list item named by the whole finding, not a row of table
+// cells a reader would read one by one. The items stay the same objects until the rows go.
 void HtmlCheckTest::aReaderHearsTheFindingsOneItemEach()
 {
     QVERIFY(testutil::setAccessibilityActive(true));
@@ -232,15 +255,92 @@ void HtmlCheckTest::aReaderHearsTheFindingsOneItemEach()
     QCOMPARE(statusTold.last(),
              QStringLiteral("5 findings. line 2, column 8, warning: missing </b> before </p>"));
     QCOMPARE(status(window), QStringLiteral("5 findings."));
-    QAccessibleTableInterface *table = iface->tableInterface();
-    QVERIFY(table);
-    QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name),
+
+    QCOMPARE(iface->role(), QAccessible::List);
+    QVERIFY(!iface->tableInterface());
+    QCOMPARE(iface->childCount(), 5);
+    QAccessibleInterface *row = iface->child(2);
+    QVERIFY(row);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name),
              QStringLiteral("line 3, column 1, warning: discarding unexpected <foo>"));
-    QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Name),
+    QCOMPARE(iface->child(1)->text(QAccessible::Name),
              QStringLiteral("line 3, column 1, error: <foo> is not recognized!"));
-    // The other cells read what they show.
-    QCOMPARE(table->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("Error"));
+    QCOMPARE(row->childCount(), 0);
+    QCOMPARE(row->parent(), iface);
+    QCOMPARE(iface->indexOfChild(row), 2);
+    QVERIFY(!iface->child(5));
+    // Where the row shows, a reader finds it under the pointer.
+    QCOMPARE(iface->childAt(row->rect().center().x(), row->rect().center().y()), row);
+
+    // Asked again, the same object; Check Again drops the old rows' items.
+    const QAccessible::Id id = QAccessible::uniqueId(row);
+    QCOMPARE(iface->child(2), row);
+    QCOMPARE(QAccessible::accessibleInterface(id), row);
+    QVERIFY(m_text->setWholeText(head + "<p>x<i>y</p>" + tail));
+    window->start();
+    QVERIFY(!QAccessible::accessibleInterface(id));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(iface->childCount(), list->topLevelItemCount());
+    QCOMPARE(iface->child(0)->text(QAccessible::Name),
+             QStringLiteral("line 1, column 61, warning: missing </i> before </p>"));
     QAccessible::installUpdateHandler(nullptr);
+    testutil::setAccessibilityActive(false);
+}
+
+// A key that moves to another row tells a reader of that row, by its place among the
+// rows: the focus is on it, it is selected and the row left is not.
+void HtmlCheckTest::aKeyToAnotherRowTellsThatRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");
+
+    // From the third row of five.
+    QTest::newRow("Down") << int(Qt::Key_Down) << 3;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 1;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << 4;
+}
+
+void HtmlCheckTest::aKeyToAnotherRowTellsThatRow()
+{
+    QFETCH(int, key);
+    QFETCH(int, row);
+    QVERIFY(testutil::setAccessibilityActive(true));
+    QVERIFY(m_text->setWholeText(head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail));
+    CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
+    QSignalSpy finished(window, &CheckWindow::finished);
+    QVERIFY(finished.wait(60000));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("CheckList"));
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    list->setCurrentItem(list->topLevelItem(2));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+
+    rowsTold.clear();
+    QAccessible::installUpdateHandler(recordRows);
+    QTest::keyClick(list, Qt::Key(key));
+    QAccessible::installUpdateHandler(nullptr);
+    const QString name = iface->child(row)->text(QAccessible::Name);
+    const QString was = iface->child(2)->text(QAccessible::Name);
+    QCOMPARE(rowsTold, (QStringList{QStringLiteral("selected %1: %2").arg(row).arg(name),
+                                    QStringLiteral("unselected 2: %1").arg(was),
+                                    QStringLiteral("focus %1: %2").arg(row).arg(name)}));
+    const QAccessible::State now = iface->child(row)->state();
+    QVERIFY(now.focused && now.selected && now.active && now.focusable && now.selectable);
+    QVERIFY(!now.invisible);
+    const QAccessible::State left = iface->child(2)->state();
+    QVERIFY(!left.focused && !left.selected && !left.active);
+    QVERIFY(left.focusable && left.selectable);
+    QCOMPARE(iface->focusChild(), iface->child(row));
+
+    // With the focus elsewhere the row is still the selected one, no longer focused.
+    button(window, "CheckClose")->setFocus();
+    QTRY_VERIFY(!list->hasFocus());
+    QVERIFY(!iface->child(row)->state().focused);
+    QVERIFY(iface->child(row)->state().selected);
     testutil::setAccessibilityActive(false);
 }
 

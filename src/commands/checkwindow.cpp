@@ -4,6 +4,7 @@
 #include "buffer/documentbuffer.h"
 #include "buffer/textmarks.h"
 #include "buffer/textsearch.h"
+#include "commands/findingslist.h"
 #include "widgets/accessiblenames.h"
 #include "widgets/enterpress.h"
 #include "widgets/widgets3d.h"
@@ -131,7 +132,7 @@ CheckWindow::CheckWindow(DocumentBuffer *buffer, QWidget *parent)
     setModal(false);
     paintGrey(this);
 
-    m_list = new QTreeWidget(this);
+    m_list = new FindingsList(this);
     m_list->setObjectName(QStringLiteral("CheckList"));
     m_list->setAccessibleName(QStringLiteral("Findings"));
     m_list->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
@@ -306,7 +307,7 @@ void CheckWindow::addSlice()
             {QString::number(f.line), QString::number(f.column), f.severity, f.message});
         item->setData(LineColumn, Qt::UserRole, f.line);
         item->setData(ColumnColumn, Qt::UserRole, f.column);
-        // The row's first cell, where the focus stands, reads the whole finding.
+        // The row as a reader is told it: the whole finding (FindingsList).
         item->setData(LineColumn, Qt::AccessibleTextRole, findingSaid(f));
         items.append(item);
     }
