@@ -277,7 +277,7 @@ void HtmlCheckTest::aReaderHearsTheFindingsOneItemEach()
     const QAccessible::Id id = QAccessible::uniqueId(row);
     QCOMPARE(iface->child(2), row);
     QCOMPARE(QAccessible::accessibleInterface(id), row);
-    QVERIFY(m_text->setWholeText(head + "<p>x<i>y</p>" + tail));
+    QVERIFY(fixtures::setBytes(*m_text, head + "<p>x<i>y</p>" + tail));
     window->start();
     QVERIFY(!QAccessible::accessibleInterface(id));
     QVERIFY(finished.wait(60000));
@@ -307,7 +307,7 @@ void HtmlCheckTest::aKeyToAnotherRowTellsThatRow()
     QFETCH(int, key);
     QFETCH(int, row);
     QVERIFY(testutil::setAccessibilityActive(true));
-    QVERIFY(m_text->setWholeText(head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail));
+    QVERIFY(fixtures::setBytes(*m_text, head + "\r\n<p>one <b>two</p>\r\n<foo>x</foo>" + tail));
     CheckWindow *window = CheckWindow::runFor(m_host.get(), m_text);
     QSignalSpy finished(window, &CheckWindow::finished);
     QVERIFY(finished.wait(60000));
