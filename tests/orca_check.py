@@ -310,14 +310,20 @@ def check_help(ears, app):
     # The caret stands at the start of the heading; each Down reads the next line as it shows
     # (the paragraphs wrap), the first with the document it comes into.
     at = guide.index("\n") + 1
+    # Orca may still be saying the line the caret came from as the key goes: what counts is
+    # the first thing said that is not that line.
+    before = guide[:at].strip()
     for _ in range(3):
-        heard = expect(ears, "Help", "Down", r"\w")
-        line = heard[-1].replace("Tapestrel Help read only document frame ", "").strip()
+        wanted = r"^(?!.*%s\W*$).*\w" % re.escape(before)
+        heard = expect(ears, "Help", "Down", wanted)
+        said = [h for h in heard if re.search(wanted, h)] or heard[-1:]
+        line = said[0].replace("Tapestrel Help read only document frame ", "").strip()
         found = guide.find(line, at)
         if not line or found < 0 or guide[at:found].strip():
             fail("Help: Down read %r, expected the line after %r" % (heard, guide[:at][-40:]))
             return
         at = found + len(line)
+        before = line
     expect(ears, "Help", "Escape", "^Document text")
 
 
