@@ -29,6 +29,11 @@ DocumentJournal::DocumentJournal(DocumentBuffer *buffer, DocumentFiles *files, Q
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
                 modified(position, type, length);
             });
+    // What the first edit needs that does not depend on it is made now: the writer, and
+    // the owner's host and boot, which are read once.
+    m_spare = std::make_unique<fileio::JournalWriter>();
+    fileio::journal::Header owner;
+    fileio::journal::setOwner(owner);
     m_pendingTimer.setSingleShot(true);
     m_pendingTimer.setInterval(0);
     connect(&m_pendingTimer, &QTimer::timeout, this, &DocumentJournal::takePendingInsertion);
@@ -181,7 +186,12 @@ void DocumentJournal::begin()
         const QString path = fileio::createRecoveryFile(name, QStringLiteral("journal"), fd, place);
         if (path.isEmpty())
             continue;
-        j.writer = std::make_unique<fileio::JournalWriter>();
+        j.writer = m_spare ? std::move(m_spare) : std::make_unique<fileio::JournalWriter>();
+        // The next one, made after this edit and its paint.
+        QTimer::singleShot(1000, this, [this] {
+            if (!m_spare)
+                m_spare = std::make_unique<fileio::JournalWriter>();
+        });
         j.writer->start(path, fd, j.header);
         j.bytes = 0;
         if (j.header.baseIsFile && j.baseTail > 0 && j.header.size >= j.baseTail) {

@@ -74,6 +74,9 @@ private:
         qint64 length = 0;
     };
     Pending m_pending;
+    // A writer made ahead, so that the first edit of a document does not wait for its
+    // threads to start.
+    std::unique_ptr<fileio::JournalWriter> m_spare;
     QTimer m_pendingTimer;
     bool m_replacing = false;
     bool m_reported = false;

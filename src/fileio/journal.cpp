@@ -90,10 +90,20 @@ QByteArray wrap(const QByteArray &body)
     return out;
 }
 
-QByteArray bootId()
+// Read once: the first journal of a run begins on the first typed key.
+const QByteArray &bootId()
 {
-    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    static const QByteArray id = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    }();
+    return id;
+}
+
+const QByteArray &hostName()
+{
+    static const QByteArray name = QSysInfo::machineHostName().toUtf8();
+    return name;
 }
 
 bool parseHeader(QByteArrayView body, Header &h)
@@ -162,13 +172,13 @@ QByteArray editRecord(qint64 position, qint64 deleted, QByteArrayView inserted)
 void setOwner(Header &header)
 {
     header.pid = ::getpid();
-    header.host = QSysInfo::machineHostName().toUtf8();
+    header.host = hostName();
     header.bootId = bootId();
 }
 
 bool ownerIsAlive(const Header &header)
 {
-    if (header.host != QSysInfo::machineHostName().toUtf8() || header.bootId != bootId())
+    if (header.host != hostName() || header.bootId != bootId())
         return false;
     if (header.pid <= 0)
         return false;
