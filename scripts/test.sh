@@ -155,7 +155,7 @@ labelled_step() { # label
 # tests/sanitizers/lsan.supp gives. The first finding ends its program and fails the step.
 sanitized_step() { # kind label
     local kind=$1
-    if ! wait "${builder[$kind]}"; then
+    if [[ ${build_status[$kind]:-1} != 0 ]]; then
         echo "the $kind build failed:"
         tail -n 40 "$logs/build-$kind.log"
         return 1
@@ -185,6 +185,15 @@ for label in offscreen e2e desktop; do
 done
 # One build after the other: both print on the one PDF printer, and a print test tells
 # its own job by the one that completed meanwhile.
+# A step runs in a subshell, which cannot wait for this shell's children: the builds are
+# waited for here.
+declare -A build_status
+finish_build() { # kind
+    build_status[$1]=0
+    wait "${builder[$1]}" || build_status[$1]=$?
+}
+wants thread && finish_build thread
+wants address && finish_build address
 wants thread && step thread "ThreadSanitizer: the tests labelled threaded" sanitized_step thread threaded
 wants address && step address "AddressSanitizer and UndefinedBehaviorSanitizer: the tests labelled offscreen" \
     sanitized_step address offscreen
