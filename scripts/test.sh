@@ -193,8 +193,8 @@ finish_build() { # kind
     wait "${builder[$1]}" || build_status[$1]=$?
 }
 wants thread && finish_build thread
-wants address && finish_build address
 wants thread && step thread "ThreadSanitizer: the tests labelled threaded" sanitized_step thread threaded
+wants address && finish_build address
 wants address && step address "AddressSanitizer and UndefinedBehaviorSanitizer: the tests labelled offscreen" \
     sanitized_step address offscreen
 
