@@ -12,7 +12,6 @@
 # key at the end of a 10 MB document sends.
 # Usage: atspi_check.py PROGRAM WORKDIR (on a private session bus with the AT-SPI bus).
 import os
-import tempfile
 import random
 import re
 import subprocess
@@ -21,6 +20,8 @@ import time
 
 import pyatspi
 from gi.repository import GLib
+
+from readerbus import application, showing, start_editor, walk, window_named, xdotool
 
 program, workdir = sys.argv[1], sys.argv[2]
 failures = []
@@ -32,52 +33,7 @@ def fail(message):
 
 
 def start(document):
-    # A state folder of its own for each start: the journal a killed run leaves behind
-    # would otherwise be offered back by the next start.
-    home = tempfile.mkdtemp(dir=workdir)
-    env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_QPA_PLATFORM="xcb", XDG_STATE_HOME=os.path.join(home, "state"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"))
-    return subprocess.Popen([program, document], env=env)
-
-
-def application(process):
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == process.pid and app.childCount:
-                return app
-        time.sleep(0.2)
-    raise SystemExit("the program never showed on the accessibility bus")
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def window_named(app, pattern, timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        for i in range(app.childCount):
-            window = app.getChildAtIndex(i)
-            if window is not None and pattern in window.name and showing(window):
-                return window
-        time.sleep(0.2)
-    return None
-
-
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=False, capture_output=True)
+    return start_editor(program, workdir, document)
 
 
 def click(node):

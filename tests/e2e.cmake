@@ -14,7 +14,7 @@ set_tests_properties(tst_e2e PROPERTIES
 # Through the real accessibility bus, as a screen reader sees it: each window's tree, every
 # text query at any offset, and the events of a key in 10 MB.
 add_test(NAME atspi_reader
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/atspi_run.sh $<TARGET_FILE:tapestrel>)
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/reader_run.sh atspi_check.py $<TARGET_FILE:tapestrel>)
 tapestrel_label_test(atspi_reader tapestrel LABELS e2e)
 set_tests_properties(atspi_reader PROPERTIES
     TIMEOUT 600
@@ -23,7 +23,7 @@ set_tests_properties(atspi_reader PROPERTIES
 
 # The real program heard through the Orca screen reader, driven by keys.
 add_test(NAME orca_reader
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/orca_run.sh $<TARGET_FILE:tapestrel>)
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/reader_run.sh orca_check.py $<TARGET_FILE:tapestrel>)
 tapestrel_label_test(orca_reader tapestrel LABELS e2e)
 set_tests_properties(orca_reader PROPERTIES
     TIMEOUT 600

@@ -13,10 +13,12 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
+
+import readerbus
+from readerbus import application, start_editor, walk, xdotool
 
 program, workdir = sys.argv[1], sys.argv[2]
 here = os.path.dirname(os.path.abspath(__file__))
@@ -28,10 +30,6 @@ DEADLINE = 30
 def fail(message):
     failures.append(message)
     print("FAIL: " + message, flush=True)
-
-
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=False, capture_output=True)
 
 
 class Ears:
@@ -152,44 +150,12 @@ def start_orca():
     return orca, ears
 
 
-def start_editor(document):
-    home = tempfile.mkdtemp(dir=workdir)
-    env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_QPA_PLATFORM="xcb", XDG_STATE_HOME=os.path.join(home, "state"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"))
-    return subprocess.Popen([program, document], env=env)
-
-
-def application(process):
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == process.pid and app.childCount:
-                return app
-        time.sleep(0.2)
-    raise SystemExit("the program never showed on the accessibility bus")
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
+def start(document):
+    return start_editor(program, workdir, document)
 
 
 def window_named(app, name, timeout=DEADLINE):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        for i in range(app.childCount):
-            window = app.getChildAtIndex(i)
-            if window is not None and window.name == name and \
-                    window.getState().contains(pyatspi.STATE_SHOWING):
-                return window
-        time.sleep(0.2)
-    return None
+    return readerbus.window_named(app, name, timeout, exact=True)
 
 
 def q(text):
@@ -332,7 +298,7 @@ def run():
     document = os.path.join(workdir, "page.htm")
     with open(document, "wb") as f:
         f.write("<P>gr\u00fc\u00df dich\r\n<P>zwei\r\n<P>dich drei\r\n".encode("utf-8"))
-    process = start_editor(document)
+    process = start(document)
     try:
         app = application(process)
         mark = ears.mark()

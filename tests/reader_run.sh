@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs orca_check.py on a private session bus with its own accessibility bus, on the X
-# display scripts/test.sh provides: the Orca screen reader beside the editor, heard through
-# its written speech. Usage: orca_run.sh PROGRAM
+# Runs a reader's check (atspi_check.py, the bus as a screen reader sees it, or
+# orca_check.py, the Orca screen reader beside the editor, heard through its written speech)
+# on a private session bus with its own accessibility bus, on the X display scripts/test.sh
+# provides. Usage: reader_run.sh CHECK PROGRAM
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
+check=$1
+program=$2
 
-# Without a display, the bus tools or Orca the test cannot run; in CI the set-up installs
-# them, so there their absence fails the test instead of skipping it.
+# Without a display, the bus tools or (for its check) Orca the test cannot run; in CI the
+# set-up installs them, so there their absence fails the test instead of skipping it.
 unavailable() {
     echo "$1" >&2
     [[ -n "${CI:-}" ]] && exit 1
@@ -18,9 +20,11 @@ unavailable() {
 command -v dbus-run-session >/dev/null || unavailable "dbus-run-session missing (package dbus)"
 [[ -x /usr/libexec/at-spi-bus-launcher ]] || unavailable "at-spi-bus-launcher missing (at-spi2-core)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || unavailable "pyatspi missing (python3-pyatspi)"
-/usr/bin/python3 -c 'import orca.orca' 2>/dev/null || unavailable "Orca missing (package orca)"
+if [[ $check == orca_check.py ]]; then
+    /usr/bin/python3 -c 'import orca.orca' 2>/dev/null || unavailable "Orca missing (package orca)"
+fi
 
-work=$(mktemp -d /tmp/tapestrel-orca.XXXXXX)
+work=$(mktemp -d /tmp/tapestrel-reader.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export DISPLAY=$TAPESTREL_TEST_DISPLAY
 exec dbus-run-session -- bash -c '
@@ -33,4 +37,4 @@ exec dbus-run-session -- bash -c '
         sleep 0.1
     done
     /usr/bin/python3 "$0" "$1" "$2"
-' "$here/orca_check.py" "$program" "$work"
+' "$here/$check" "$program" "$work"
