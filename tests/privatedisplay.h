@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -24,7 +24,6 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return QStringLiteral("Xvfb is not installed");
-        m_number = QString::number(200 + ::getpid() % 700);
         // The display takes only clients that show its cookie: the children of this test.
         const QString xauth = QStandardPaths::findExecutable(QStringLiteral("xauth"));
         if (xauth.isEmpty())
@@ -33,23 +32,37 @@ public:
             return QStringLiteral("no folder for the display's cookie");
         QByteArray cookie(16, Qt::Uninitialized);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(cookie.data()), 4);
-        if (QProcess::execute(xauth, {QStringLiteral("-q"), QStringLiteral("-f"), authority(),
-                                      QStringLiteral("add"), QLatin1Char(':') + m_number,
-                                      QStringLiteral("."), QString::fromLatin1(cookie.toHex())}) !=
-            0)
+        const QString hex = QString::fromLatin1(cookie.toHex());
+        QFile(authority()).open(QIODevice::WriteOnly); // xauth warns of a file it makes
+        // The server takes every entry of its authority file, whatever display it names; a
+        // client takes the one of its display, added once the server has said its number.
+        const auto addCookie = [&](const QString &display) {
+            return QProcess::execute(xauth, {QStringLiteral("-q"), QStringLiteral("-f"),
+                                             authority(), QStringLiteral("add"), display,
+                                             QStringLiteral("."), hex}) == 0;
+        };
+        if (!addCookie(QStringLiteral(":0")))
             return QStringLiteral("xauth could not write the display's cookie");
-        m_server.start(xvfb, {QLatin1Char(':') + m_number, QStringLiteral("-auth"), authority(),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                              QStringLiteral("-screen"), QStringLiteral("0"),
+        // Xvfb picks a display number nobody uses and writes it out: a number of our own
+        // making could be one a server of an earlier case still holds.
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-auth"), authority(), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("800x600x24")});
         if (!m_server.waitForStarted())
             return QStringLiteral("Xvfb did not start");
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_number;
         QDeadlineTimer deadline(60000);
-        while (!QFileInfo::exists(socket) && !deadline.hasExpired() &&
+        while (!m_server.canReadLine() && !deadline.hasExpired() &&
                m_server.state() == QProcess::Running)
-            QTest::qWait(50);
-        return QFileInfo::exists(socket) ? QString() : QStringLiteral("Xvfb did not come up");
+            m_server.waitForReadyRead(100);
+        bool ok = false;
+        const int number = m_server.readLine().trimmed().toInt(&ok);
+        if (!ok)
+            return QStringLiteral("Xvfb did not come up");
+        m_number = QString::number(number);
+        if (!addCookie(QLatin1Char(':') + m_number))
+            return QStringLiteral("xauth could not write the display's cookie");
+        return QString();
     }
     // A window manager on the display, for tests that activate windows by it; empty when
     // it runs, otherwise why it does not.
