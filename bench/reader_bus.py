@@ -15,6 +15,10 @@ import time
 import pyatspi
 from gi.repository import Gio, GLib
 
+# The helpers the reader tests use, from tests/.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from readerbus import application  # noqa: E402
+
 program, workdir = sys.argv[1], sys.argv[2]
 repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 20
 LINE = "<P>Zeile mit \u00e4 und \u20ac, ganz gew\u00f6hnlich.\r\n"
@@ -23,18 +27,6 @@ LINE = "<P>Zeile mit \u00e4 und \u20ac, ganz gew\u00f6hnlich.\r\n"
 def page(size):
     lines = size // len(LINE.encode("utf-8")) + 1
     return LINE * lines
-
-
-def application(process):
-    deadline = time.time() + 120
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == process.pid and app.childCount:
-                return app
-        time.sleep(0.2)
-    raise SystemExit("the program never showed on the accessibility bus")
 
 
 def document_of(app, count):
@@ -108,7 +100,7 @@ def run():
             f.write(text.encode("utf-8"))
         process = subprocess.Popen([program, path], env=env)
         try:
-            document = document_of(application(process), len(text))
+            document = document_of(application(process, timeout=120), len(text))
             query = document.queryText()
             count = query.characterCount
             if query.getText(0, -1) != text:

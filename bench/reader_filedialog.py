@@ -18,32 +18,12 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+# The helpers the reader tests use, from tests/.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from readerbus import application, walk, xdotool  # noqa: E402
+
 program, workdir = sys.argv[1], sys.argv[2]
 files = int(sys.argv[3]) if len(sys.argv) > 3 else 5000
-
-
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=False, capture_output=True)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def application(process):
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.get_process_id() == process.pid and app.childCount:
-                return app
-        time.sleep(0.2)
-    raise SystemExit("the program never showed on the accessibility bus")
 
 
 def orca_heard(log, pressed):

@@ -24,8 +24,8 @@ def start_editor(program, workdir, document):
     return subprocess.Popen([program, document], env=env)
 
 
-def application(process):
-    deadline = time.time() + 60
+def application(process, timeout=60):
+    deadline = time.time() + timeout
     while time.time() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
