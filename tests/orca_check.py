@@ -18,7 +18,7 @@ import time
 import pyatspi
 
 import readerbus
-from readerbus import application, start_editor, walk, xdotool
+from readerbus import application, start_editor, steady_focus, walk, xdotool
 
 program, workdir = sys.argv[1], sys.argv[2]
 here = os.path.dirname(os.path.abspath(__file__))
@@ -82,6 +82,8 @@ class Ears:
 def typed(app, text):
     """Types the text and waits until the focused box holds it: each key goes to the reader
     and back before the program takes it, so a key sent next could otherwise overtake it."""
+    if not steady_focus(editor.pid):
+        fail("before typing %r: the focus never settled on a window of the editor" % text)
     xdotool("type", "--delay", "60", text)
     deadline = time.time() + DEADLINE
     while time.time() < deadline:
@@ -96,6 +98,8 @@ def typed(app, text):
 
 def press(ears, key):
     """Sends the key (a key name, or ("type", text)) and returns the mark and time before it."""
+    if editor is not None and not steady_focus(editor.pid):
+        fail("before %s: the focus never settled on a window of the editor" % (key,))
     mark = ears.mark()
     pressed = time.time()
     if isinstance(key, tuple):
@@ -112,6 +116,7 @@ def press(ears, key):
 
 
 delays = []
+editor = None
 
 
 def expect(ears, title, key, wanted, exact=None):
@@ -298,7 +303,8 @@ def run():
     document = os.path.join(workdir, "page.htm")
     with open(document, "wb") as f:
         f.write("<P>gr\u00fc\u00df dich\r\n<P>zwei\r\n<P>dich drei\r\n".encode("utf-8"))
-    process = start(document)
+    global editor
+    process = editor = start(document)
     try:
         app = application(process)
         mark = ears.mark()

@@ -21,13 +21,16 @@ command -v dbus-run-session >/dev/null || unavailable "dbus-run-session missing 
 [[ -x /usr/libexec/at-spi-bus-launcher ]] || unavailable "at-spi-bus-launcher missing (at-spi2-core)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || unavailable "pyatspi missing (python3-pyatspi)"
 if [[ $check == orca_check.py ]]; then
-    /usr/bin/python3 -c 'import orca.orca' 2>/dev/null || unavailable "Orca missing (package orca)"
+    # Found, not imported: importing Orca connects to the accessibility bus at once, and
+    # there is none before the private one below starts.
+    /usr/bin/python3 -c 'import importlib.util, sys; sys.exit(importlib.util.find_spec("orca.orca") is None)' \
+        2>/dev/null || unavailable "Orca missing (package orca)"
 fi
 
 work=$(mktemp -d /tmp/tapestrel-reader.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap '[[ -n "${TAPESTREL_KEEP_WORK:-}" ]] && echo "kept $work" >&2 || rm -rf "$work"' EXIT
 export DISPLAY=$TAPESTREL_TEST_DISPLAY
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
     launcher=$!
     trap "kill $launcher 2>/dev/null || true" EXIT

@@ -59,3 +59,23 @@ def window_named(app, name, timeout=30, exact=False):
                 return window
         time.sleep(0.2)
     return None
+
+
+def steady_focus(pid, hold=0.3, timeout=30):
+    """Waits until the X input focus has stayed on one window of the process for the hold
+    time. While a dialog closes, the window manager and the toolkit hand the focus back in
+    steps; a key sent in between goes to no window of the editor and is lost."""
+    deadline = time.time() + timeout
+    window, since = None, time.time()
+    while time.time() < deadline:
+        focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
+                               text=True).stdout.strip()
+        owner = subprocess.run(["xdotool", "getwindowpid", focus], capture_output=True,
+                               text=True).stdout.strip() if focus else ""
+        now = time.time()
+        if owner != str(pid) or focus != window:
+            window, since = (focus if owner == str(pid) else None), now
+        elif now - since >= hold:
+            return True
+        time.sleep(0.05)
+    return False
