@@ -7,6 +7,9 @@
 # content with what is there, and that the documents agree with the program.
 # Usage: desktop_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
+# The documents are UTF-8 and so is what is read out of them: col and grep take them as such
+# whatever locale the caller has.
+export LC_ALL=C.UTF-8
 build=$1
 source=$2
 id=org.tapestrel.Tapestrel
