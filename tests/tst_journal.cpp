@@ -680,6 +680,15 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
         QCOMPARE(journals(), QStringList{m_journal->shownJournal()});
         QVERIFY(fileio::journal::rebuild(m_journal->shownJournal()).text == shown);
     }
+    if (!question.isEmpty()) {
+        // What was offered is noted beside the journals, which hold the user's file names:
+        // the user's alone, as they are.
+        struct stat notes;
+        const QByteArray notesPath =
+            QFile::encodeName(QFileInfo(leftPath).absolutePath() + QStringLiteral("/.offered"));
+        QCOMPARE(::stat(notesPath.constData(), &notes), 0);
+        QCOMPARE(notes.st_mode & 0777, mode_t(0600));
+    }
     // Asked once: the next start asks nothing about the same texts.
     e.platform.messages.clear();
     offer.offerAtStart();

@@ -299,7 +299,7 @@ LoadStatus DocumentBuffer::replaceWith(DocumentLoader::Result &&result,
     const KeptDocument::Place previous = m_kept.holdShown(previousLabel);
     takeLoaded(std::move(result));
     m_kept.keep(previous, label);
-    emit documentReplaced(true);
+    emit documentReplaced();
     return LoadStatus::Loaded;
 }
 

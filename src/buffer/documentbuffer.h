@@ -142,9 +142,9 @@ signals:
     // changed from here.
     void textChanging();
     // A whole-document replacement begins, and has ended with the new document on show;
-    // previousKept says whether the one it replaced was put aside for Undo.
+    // the one it replaced is put aside for Undo.
     void documentAboutToBeReplaced();
-    void documentReplaced(bool previousKept);
+    void documentReplaced();
     // The document put aside for Undo or Redo is gone for good.
     void keptDocumentForgotten();
 

@@ -40,14 +40,11 @@ DocumentJournal::DocumentJournal(DocumentBuffer *buffer, DocumentFiles *files, Q
     connect(buffer, &DocumentBuffer::documentAboutToBeReplaced, this,
             [this] { m_replacing = true; });
     connect(buffer, &DocumentBuffer::keptDocumentForgotten, this, [this] { end(m_kept, false); });
-    connect(buffer, &DocumentBuffer::documentReplaced, this, [this](bool previousKept) {
+    // The document put aside for Undo takes its journal with it.
+    connect(buffer, &DocumentBuffer::documentReplaced, this, [this] {
         m_replacing = false;
         end(m_kept, false);
-        if (previousKept)
-            m_kept = std::exchange(m_shown, Journal());
-        else
-            end(m_shown, false);
-        m_shown = Journal();
+        m_kept = std::exchange(m_shown, Journal());
     });
     // Undo or Redo of a replacement: each document takes its own journal with it.
     connect(buffer, &DocumentBuffer::documentRestored, this, [this](const QString &label) {
@@ -94,17 +91,53 @@ QString DocumentJournal::keptJournal() const
 void DocumentJournal::flush()
 {
     takePendingInsertion();
-    for (Journal *j : {&m_shown, &m_kept}) {
-        if (j->writer)
-            j->writer->flush();
+    if (m_kept.writer)
+        m_kept.writer->flush();
+    // A journal that failed on the way goes on in the next place, which is flushed in turn.
+    while (m_shown.writer) {
+        m_shown.writer->flush();
+        if (!m_shown.writer->failed())
+            break;
+        replaceFailed();
     }
+}
+
+void DocumentJournal::replaceFailed()
+{
+    // An insertion not yet read goes first: it finds the failure itself.
+    takePendingInsertion();
+    Journal &j = m_shown;
+    if (!j.writer || !j.writer->failed())
+        return;
+    j.writer.reset();
+    begin();
+    if (!j.writer) {
+        reportCannotJournal();
+        return;
+    }
+    // What the failed one held is lost with it: the next begins with the whole text.
+    compact();
+}
+
+void DocumentJournal::reportCannotJournal()
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    std::fprintf(stderr, "tapestrel: the unsaved changes cannot be journalled in "
+                         "any recovery folder\n");
+    emit cannotJournal(QStringLiteral("The recovery journal cannot be written in %1 (the disk "
+                                      "may be full or read-only). Editing goes on, but until "
+                                      "the document is saved a crash would lose the unsaved "
+                                      "changes.")
+                           .arg(fileio::recoveryFolder(false)));
 }
 
 void DocumentJournal::discardAll()
 {
     for (Journal *j : {&m_shown, &m_kept}) {
         if (j->writer)
-            ::unlink(QFile::encodeName(j->writer->path()).constData());
+            j->writer->discard();
     }
 }
 
@@ -182,17 +215,20 @@ void DocumentJournal::begin()
         if (j.placesTried.contains(place))
             continue;
         j.placesTried << place;
-        int fd = -1;
-        const QString path = fileio::createRecoveryFile(name, QStringLiteral("journal"), fd, place);
-        if (path.isEmpty())
-            continue;
         j.writer = m_spare ? std::move(m_spare) : std::make_unique<fileio::JournalWriter>();
         // The next one, made after this edit and its paint.
         QTimer::singleShot(1000, this, [this] {
             if (!m_spare)
                 m_spare = std::make_unique<fileio::JournalWriter>();
         });
-        j.writer->start(path, fd, j.header);
+        // Heard in the writer's thread; acted on here, without waiting for the next edit.
+        j.writer->setFailureHandler([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { replaceFailed(); }, Qt::QueuedConnection);
+        });
+        // The file is made in the writer's thread: should the place take none, the failure
+        // moves the journal on to the next.
+        j.writer->start(place, name, j.header);
         j.bytes = 0;
         if (j.header.baseIsFile && j.baseTail > 0 && j.header.size >= j.baseTail) {
             const QByteArray untail =
@@ -275,16 +311,7 @@ void DocumentJournal::record(qint64 position, qint64 deleted, QByteArrayView ins
     if (!j.writer) {
         begin();
         if (!j.writer) {
-            if (!m_reported) {
-                m_reported = true;
-                std::fprintf(stderr, "tapestrel: the unsaved changes cannot be journalled in "
-                                     "any recovery folder\n");
-                emit cannotJournal(
-                    QStringLiteral("The recovery journal cannot be written in %1 (the disk may "
-                                   "be full or read-only). Editing goes on, but until the "
-                                   "document is saved a crash would lose the unsaved changes.")
-                        .arg(fileio::recoveryFolder(false)));
-            }
+            reportCannotJournal();
             return;
         }
         // Edits apply to the file's bytes or to an empty text; any other text goes first.

@@ -57,6 +57,10 @@ private:
     void takePendingInsertion();
     void record(qint64 position, qint64 deleted, QByteArrayView inserted);
     void begin();
+    // The journal on show failed (a full or failing disk, a place that takes no file): it
+    // goes on in the next place, or the user is told there is none.
+    void replaceFailed();
+    void reportCannotJournal();
     void compact();
     void end(Journal &journal, bool keepFile);
     // The text on show was saved as path.

@@ -97,6 +97,9 @@ void RecoveryOffer::markOffered(const QList<Found> &found)
         QSaveFile notes(it.key() + QLatin1Char('/') + offeredNotes);
         if (!notes.open(QIODevice::WriteOnly))
             continue;
+        // The names are those of the user's files: readable by the user alone, as the
+        // journals beside it are.
+        notes.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         for (const QString &n : std::as_const(names))
             notes.write(QFile::encodeName(n) + '\n');
         notes.commit();

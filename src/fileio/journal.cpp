@@ -329,16 +329,42 @@ JournalWriter::~JournalWriter()
         ::close(m_fd);
 }
 
-void JournalWriter::start(const QString &path, int fd, const journal::Header &header)
+void JournalWriter::setFailureHandler(std::function<void()> handler)
 {
-    {
-        const std::lock_guard fdLock(m_fdMutex);
-        m_fd = fd;
-    }
     const std::lock_guard lock(m_mutex);
-    m_path = path;
-    m_queue.push_back({Kind::Start, QByteArray(), header});
+    m_onFailure = std::move(handler);
+}
+
+void JournalWriter::start(const QString &folder, const QString &original,
+                          const journal::Header &header)
+{
+    const std::lock_guard lock(m_mutex);
+    m_queue.push_back({Kind::Start, QByteArray(), header, folder, original});
     m_wake.notify_one();
+}
+
+void JournalWriter::discard()
+{
+    QString path;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_discarded = true;
+        path = m_path;
+    }
+    if (!path.isEmpty())
+        ::unlink(QFile::encodeName(path).constData());
+}
+
+void JournalWriter::setFailed()
+{
+    std::function<void()> handler;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failed = true;
+        handler = m_onFailure;
+    }
+    if (handler)
+        handler();
 }
 
 void JournalWriter::append(QByteArray record)
@@ -349,35 +375,35 @@ void JournalWriter::append(QByteArray record)
         // The writer takes these at the end of the batch it is gathering.
         return;
     }
-    m_queue.push_back({Kind::Records, std::move(record), {}});
+    m_queue.push_back({Kind::Records, std::move(record), {}, {}, {}});
     m_wake.notify_one();
 }
 
 void JournalWriter::compact(const journal::Header &header, QByteArray text)
 {
     const std::lock_guard lock(m_mutex);
-    m_queue.push_back({Kind::Compact, std::move(text), header});
+    m_queue.push_back({Kind::Compact, std::move(text), header, {}, {}});
     m_wake.notify_one();
 }
 
 void JournalWriter::remove()
 {
     const std::lock_guard lock(m_mutex);
-    m_queue.push_back({Kind::Remove, {}, {}});
+    m_queue.push_back({Kind::Remove, {}, {}, {}, {}});
     m_wake.notify_one();
 }
 
 void JournalWriter::close()
 {
     const std::lock_guard lock(m_mutex);
-    m_queue.push_back({Kind::Close, {}, {}});
+    m_queue.push_back({Kind::Close, {}, {}, {}, {}});
     m_wake.notify_one();
 }
 
 void JournalWriter::flush()
 {
     std::unique_lock lock(m_mutex);
-    m_queue.push_back({Kind::Close, QByteArray("sync"), {}});
+    m_queue.push_back({Kind::Close, QByteArray("sync"), {}, {}, {}});
     m_wake.notify_one();
     m_done.wait(lock, [this] { return m_queue.empty() && !m_busy; });
 }
@@ -469,8 +495,7 @@ bool JournalWriter::writeOut(const QByteArray &bytes)
     // one that silently misses later edits.
     ::unlink(QFile::encodeName(m_path).constData());
     replaceFd(-1);
-    const std::lock_guard lock(m_mutex);
-    m_failed = true;
+    setFailed();
     return false;
 }
 
@@ -478,6 +503,25 @@ void JournalWriter::perform(Op &op)
 {
     switch (op.kind) {
     case Kind::Start: {
+        // Made here, not in the thread that typed: the folder may need making, and the name
+        // takes the local time.
+        int fd = -1;
+        const QString path =
+            createRecoveryFile(op.original, QStringLiteral("journal"), fd, op.folder);
+        if (path.isEmpty()) {
+            setFailed();
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_discarded) {
+                ::unlink(QFile::encodeName(path).constData());
+                ::close(fd);
+                return;
+            }
+            m_path = path;
+        }
+        replaceFd(fd);
         journal::Header header = op.header;
         if (header.baseIsFile) {
             qint64 size = -1;
@@ -504,8 +548,11 @@ void JournalWriter::perform(Op &op)
         return;
     }
     case Kind::Compact: {
-        if (m_failed || m_path.isEmpty())
-            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_failed || m_discarded || m_path.isEmpty())
+                return;
+        }
         const QByteArray fresh = QFile::encodeName(m_path + QLatin1String(".new"));
         const int fd =
             ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -521,8 +568,7 @@ void JournalWriter::perform(Op &op)
             ::unlink(fresh.constData());
             // The old journal is whole but stops short of the text; it goes too.
             ::unlink(QFile::encodeName(m_path).constData());
-            const std::lock_guard lock(m_mutex);
-            m_failed = true;
+            setFailed();
             return;
         }
         replaceFd(fd);

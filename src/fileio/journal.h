@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -86,7 +87,7 @@ QByteArray fileDigest(const QByteArray &path, qint64 &size, qint64 &mtimeNs);
 // Writes one journal from a thread of its own: records handed to it go to the file in
 // batches within a fifth of a second. A second thread syncs the file to the disk every two
 // seconds when anything was written, so that a slow sync never holds the writing up. The
-// file is made by start() and is owned by the writer.
+// writer makes the file itself, in its thread, and owns it.
 class JournalWriter {
 public:
     JournalWriter();
@@ -94,11 +95,14 @@ public:
     JournalWriter(const JournalWriter &) = delete;
     JournalWriter &operator=(const JournalWriter &) = delete;
 
-    // Begins the journal at path (a new, empty file open on fd) with the header. When the
-    // header's base is its file, the writer first reads the file for its digest; should the
-    // file no longer be the one the header describes, baseLost() becomes true and the
-    // journal waits for a compact().
-    void start(const QString &path, int fd, const journal::Header &header);
+    // Called from the writer's thread each time it fails (see failed()); set before start().
+    void setFailureHandler(std::function<void()> handler);
+    // Begins a journal of the document that belongs to original (empty for a new one) in
+    // the recovery folder, with the header. The file is made in the writer's thread; should
+    // that fail, failed() becomes true. When the header's base is its file, the writer then
+    // reads the file for its digest; should the file no longer be the one the header
+    // describes, baseLost() becomes true and the journal waits for a compact().
+    void start(const QString &folder, const QString &original, const journal::Header &header);
     // An edit record, queued.
     void append(QByteArray record);
     // Replaces the journal, atomically, by one of the header and a single edit that
@@ -107,11 +111,15 @@ public:
     // Takes the journal away (unlinked), or just closes it, keeping it on the disk.
     void remove();
     void close();
+    // Takes the journal away now, from any thread, and writes nothing more: for an end of
+    // the editor that has kept the text elsewhere.
+    void discard();
     // Waits until everything handed over is written and synced.
     void flush();
 
     bool baseLost() const;
     bool failed() const;
+    // Empty until the file is made.
     QString path() const;
 
 private:
@@ -120,6 +128,9 @@ private:
         Kind kind;
         QByteArray bytes;
         journal::Header header;
+        // For a start: where, and for which file.
+        QString folder;
+        QString original;
     };
     void run();
     void syncLoop();
@@ -128,6 +139,7 @@ private:
     void syncNow();
     // Replaces the descriptor (or closes it, given -1) while no sync uses it.
     void replaceFd(int fd);
+    void setFailed();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -137,6 +149,8 @@ private:
     bool m_stop = false;
     bool m_baseLost = false;
     bool m_failed = false;
+    bool m_discarded = false;
+    std::function<void()> m_onFailure;
     QString m_path;
     // Set under m_fdMutex; read by the writer thread, and by the sync thread under the mutex.
     int m_fd = -1;
