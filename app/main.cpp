@@ -8,6 +8,7 @@
 #include "main/commandline.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
+#include "widgets/paintthreads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +117,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QLatin1String(commandline::programName));
     QApplication::setApplicationVersion(QLatin1String(commandline::programVersion));
     QApplication::setDesktopFileName(QStringLiteral("org.tapestrel.Tapestrel"));
+    // Before the first paint: no later paint may need a thread the system will not start.
+    paintthreads::keepReady();
 
     QtPlatform platform;
     MainWindow window(platform);

@@ -4,6 +4,7 @@
 
 #include "buffer/documentbuffer.h"
 #include "main/mainwindow.h"
+#include "widgets/paintthreads.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,3 +63,16 @@ inline bool withModal(const std::function<void()> &trigger,
     do {                                                                                           \
     } while (false)
 #endif
+
+// QTEST_MAIN, with the paint threads made at start as the program makes them: a test that
+// limits threads or memory would otherwise freeze in the first large fill.
+#define TAPESTREL_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        paintthreads::keepReady();                                                                 \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

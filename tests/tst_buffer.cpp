@@ -748,5 +748,5 @@ void BufferTest::largeSelectionWithoutMemoryFailsOneAction()
     QCOMPARE(e.text().selectionLength(), size);
 }
 
-QTEST_MAIN(BufferTest)
+TAPESTREL_TEST_MAIN(BufferTest)
 #include "tst_buffer.moc"

@@ -592,5 +592,5 @@ void DocumentOpenTest::inputDuringALoadNeverReachesTheNewDocument()
     QVERIFY(e.text().textView().first(2) == QByteArrayView("y<"));
 }
 
-QTEST_MAIN(DocumentOpenTest)
+TAPESTREL_TEST_MAIN(DocumentOpenTest)
 #include "tst_document_open.moc"

@@ -454,5 +454,5 @@ void DocumentSaveTest::failedWriteToReadOnlyFile()
              QStringList{QStringLiteral("page.htm")});
 }
 
-QTEST_MAIN(DocumentSaveTest)
+TAPESTREL_TEST_MAIN(DocumentSaveTest)
 #include "tst_document_save.moc"

@@ -813,5 +813,5 @@ private:
     MainWindow *m_window = nullptr;
 };
 
-QTEST_MAIN(LargeFilesTest)
+TAPESTREL_TEST_MAIN(LargeFilesTest)
 #include "tst_largefiles.moc"

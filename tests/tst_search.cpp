@@ -6,6 +6,7 @@
 #include "commands/findwindow.h"
 #include "commands/gotolinedialog.h"
 #include "fixtures.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -673,5 +674,5 @@ void SearchTest::goToLineCountsEveryKindOfLineEnd()
     QCOMPARE(m_text->wholeText(), document);
 }
 
-QTEST_MAIN(SearchTest)
+TAPESTREL_TEST_MAIN(SearchTest)
 #include "tst_search.moc"

@@ -5,6 +5,7 @@
 // button of every window, as Space does, and nothing else.
 #include "about/aboutbox.h"
 #include "about/helpwindow.h"
+#include "asnobody.h"
 #include "buffer/documentbuffer.h"
 #include "buffer/htmlcolouring.h"
 #include "commands/checkwindow.h"
@@ -20,6 +21,7 @@
 #include "lists/descriptivelistdialog.h"
 #include "lists/numberedlistdialog.h"
 #include "main/mainwindow.h"
+#include "testutil.h"
 #include "widgets/widgets3d.h"
 
 #include <QAbstractButton>
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -43,6 +46,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -313,6 +318,8 @@ class WidgetsTest : public QObject {
 private slots:
     void initTestCase() { m_original = QApplication::palette(); }
     void cleanup() { QApplication::setPalette(m_original); }
+
+    void paintsWhereNoThreadCanStart();
 
     void everyTextIsReadableUnderTheDesktopPalette_data();
     void everyTextIsReadableUnderTheDesktopPalette();
@@ -652,5 +659,43 @@ void WidgetsTest::closeButtonsSayThatEscClosesTheirWindow()
     QVERIFY(!w.window->isVisible());
 }
 
-QTEST_MAIN(WidgetsTest)
+// The toolkit splits a large fill across its thread pool and waits for every piece. Where
+// the system starts no further thread (the user's process limit reached), a piece that
+// needs a new thread is lost and the window would freeze in its next paint; the threads
+// made at start (see TAPESTREL_TEST_MAIN) carry the pieces.
+void WidgetsTest::paintsWhereNoThreadCanStart()
+{
+    SKIP_UNDER_LEAK_CHECKER();
+    RUN_AS_NOBODY_WHEN_ROOT();
+    // A half-transparent colour over a picture larger than a screen: blended, in pieces.
+    const QColor over(20, 40, 200, 128);
+    const auto paint = [&over] {
+        QImage image(2400, 1600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(over);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(image.rect().adjusted(10, 10, -10, -10));
+        painter.fillRect(QRect(0, 0, 2400, 400), over);
+        painter.end();
+        return image;
+    };
+    // No new thread from here on; the hard limit stays, so the soft one can come back.
+    struct rlimit before {};
+    QCOMPARE(::getrlimit(RLIMIT_NPROC, &before), 0);
+    const struct rlimit none = {0, before.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
+    // A freeze ends the test here rather than at the test runner's time limit.
+    ::alarm(60);
+    const QImage painted = paint();
+    ::alarm(0);
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &before), 0);
+    const QImage expected = paint();
+    QCOMPARE(painted.pixel(1200, 800), expected.pixel(1200, 800));
+    QCOMPARE(painted.pixel(1200, 200), expected.pixel(1200, 200));
+    QVERIFY(painted == expected);
+}
+
+TAPESTREL_TEST_MAIN(WidgetsTest)
 #include "tst_widgets.moc"
