@@ -55,6 +55,8 @@ enum class Left {
     DamagedJournal,     // a record in the middle damaged
     JournalOfOldFile,   // the file changed on the disk since
     LiveEditorsJournal, // the journal of an editor that still runs
+    SavedAtItsEnd,      // its editor ended after a save's rename, before taking it away
+    SaveCutShort,       // its editor ended in a save, before the rename
 };
 
 // A process id that no process has: one that has ended.
@@ -353,6 +355,17 @@ void JournalTest::saveOverItsFileBeginsTheJournalAfresh()
         QCOMPARE(journals(), QStringList());
     } else {
         QCOMPARE(journals(), QStringList{before});
+        // The save marked the journal with its new file before the rename: had the editor
+        // ended right after, the next start would know the text was on the disk.
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(other).constData(), &st), 0);
+        fileio::journal::SavedFile saved;
+        saved.device = quint64(st.st_dev);
+        saved.inode = quint64(st.st_ino);
+        saved.size = st.st_size;
+        saved.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        QVERIFY(readFile(before).endsWith(fileio::journal::savedRecord(saved)));
+        QVERIFY(!fileio::journal::savedAsItsFile(before, fileio::journal::rebuild(before).header));
     }
 
     e.edit("<B>");
@@ -573,6 +586,8 @@ void JournalTest::startOffersWhatAnEarlierRunLeft_data()
     QTest::newRow("damaged journal, Yes") << Left::DamagedJournal << true;
     QTest::newRow("journal of a file changed since, Yes") << Left::JournalOfOldFile << true;
     QTest::newRow("journal of an editor still running") << Left::LiveEditorsJournal << true;
+    QTest::newRow("journal of a text its save put on the disk") << Left::SavedAtItsEnd << true;
+    QTest::newRow("journal of a save that never renamed, Yes") << Left::SaveCutShort << true;
 }
 
 void JournalTest::startOffersWhatAnEarlierRunLeft()
@@ -642,6 +657,34 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
                                 "changed on the disk; they cannot be applied to it now.")
                      .arg(leftPath, page);
         break;
+    case Left::SavedAtItsEnd:
+    case Left::SaveCutShort: {
+        // The save's complete file, as it was marked before its rename.
+        const QString complete = path(QStringLiteral(".page.htm.complete"));
+        QVERIFY(writeFile(complete, edited));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(complete).constData(), &st), 0);
+        fileio::journal::SavedFile saved;
+        saved.device = quint64(st.st_dev);
+        saved.inode = quint64(st.st_ino);
+        saved.size = st.st_size;
+        saved.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        leftPath = leaveJournal(page, validUtf8, endedProcess(),
+                                edits + QList<QByteArray>{fileio::journal::savedRecord(saved)});
+        if (left == Left::SavedAtItsEnd) {
+            // The text is the file's now: nothing to offer, and the journal goes.
+            QCOMPARE(::rename(QFile::encodeName(complete).constData(),
+                              QFile::encodeName(page).constData()),
+                     0);
+            break;
+        }
+        question = QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
+                                  "Open them?")
+                       .arg(page);
+        shown = edited;
+        caption = page;
+        break;
+    }
     case Left::LiveEditorsJournal:
         running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         QVERIFY(running.waitForStarted());
@@ -673,9 +716,10 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
     }
     QVERIFY(e.text().wholeText() == shown);
 
-    const bool rebuiltIt = yes && (left == Left::JournalOfFile || left == Left::JournalOfNew);
+    const bool rebuiltIt = yes && (left == Left::JournalOfFile || left == Left::JournalOfNew ||
+                                   left == Left::SaveCutShort);
     // Taken over: the old journal goes, this run journals the text from its own whole copy.
-    QCOMPARE(QFileInfo::exists(leftPath), !rebuiltIt);
+    QCOMPARE(QFileInfo::exists(leftPath), !rebuiltIt && left != Left::SavedAtItsEnd);
     if (rebuiltIt) {
         QCOMPARE(journals(), QStringList{m_journal->shownJournal()});
         QVERIFY(fileio::journal::rebuild(m_journal->shownJournal()).text == shown);

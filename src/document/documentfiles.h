@@ -3,6 +3,7 @@
 // Open, the two Save As commands, Close, Exit and Print.
 #pragma once
 
+#include "fileio/fileio.h"
 #include "platform/platform.h"
 #include "version.h"
 
@@ -60,6 +61,11 @@ public:
     {
         m_beforeRead = std::move(beforeRead);
     }
+    // Told of a save's complete new file just before it takes the file's name.
+    void setBeforeReplace(fileio::BeforeReplace beforeReplace)
+    {
+        m_beforeReplace = std::move(beforeReplace);
+    }
 
 signals:
     // The caption names another document (after New, Open, Close, or Undo of one of them).
@@ -94,4 +100,5 @@ private:
     // The file last asked for while another one was loading.
     std::optional<QString> m_pending;
     std::function<bool(const QString &path)> m_beforeRead;
+    fileio::BeforeReplace m_beforeReplace;
 };

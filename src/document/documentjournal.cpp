@@ -69,6 +69,7 @@ DocumentJournal::DocumentJournal(DocumentBuffer *buffer, DocumentFiles *files, Q
     connect(files, &DocumentFiles::currentFileChanged, this,
             [this](const QString &name) { setIdentity(name); });
     connect(files, &DocumentFiles::documentWritten, this, &DocumentJournal::written);
+    files->setBeforeReplace([this](const struct stat &complete) { replacing(complete); });
     setIdentity(files->currentFileName());
 }
 
@@ -204,6 +205,25 @@ void DocumentJournal::written(const QString &path)
     j.baseTail = fileio::savedTail().size();
     // Undo back to the text as it was read is no longer the file's text.
     j.savepointIsBase = false;
+}
+
+void DocumentJournal::replacing(const struct stat &complete)
+{
+    // Marked before the rename: should the editor end between the rename and taking the
+    // journal away, the next start finds the text on the disk and offers nothing.
+    Journal &j = m_shown;
+    if (!j.writer || j.header.path.isEmpty())
+        return;
+    takePendingInsertion();
+    fileio::journal::SavedFile saved;
+    saved.device = quint64(complete.st_dev);
+    saved.inode = quint64(complete.st_ino);
+    saved.size = complete.st_size;
+    saved.mtimeNs = qint64(complete.st_mtim.tv_sec) * 1000000000 + complete.st_mtim.tv_nsec;
+    const QByteArray mark = fileio::journal::savedRecord(saved);
+    j.bytes += mark.size();
+    j.writer->append(mark);
+    j.writer->flush();
 }
 
 void DocumentJournal::begin()

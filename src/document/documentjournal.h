@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 class DocumentBuffer;
 class DocumentFiles;
@@ -63,7 +64,8 @@ private:
     void reportCannotJournal();
     void compact();
     void end(Journal &journal, bool keepFile);
-    // The text on show was saved as path.
+    // A save's complete file is about to take its name; the text on show was saved as path.
+    void replacing(const struct stat &complete);
     void written(const QString &path);
     // The identity of the file of that name for the document on show, whose length (when
     // not the buffer's own) is given.

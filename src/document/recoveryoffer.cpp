@@ -77,6 +77,11 @@ QList<RecoveryOffer::Found> RecoveryOffer::unoffered()
         if (found.journal && (!fileio::journal::readHeader(f.path, found.header) ||
                               fileio::journal::ownerIsAlive(found.header)))
             continue;
+        // Its editor ended in the middle of a save that put the text on the disk.
+        if (found.journal && fileio::journal::savedAsItsFile(f.path, found.header)) {
+            QFile::remove(f.path);
+            continue;
+        }
         out.append(found);
     }
     return out;
@@ -175,6 +180,10 @@ bool RecoveryOffer::offerBeforeOpening(const QString &path)
             found.header.path != name || fileio::journal::ownerIsAlive(found.header) ||
             f.modified < fileTime)
             continue;
+        if (fileio::journal::savedAsItsFile(f.path, found.header)) {
+            QFile::remove(f.path);
+            continue;
+        }
         markOffered({found});
         if (!ask(QStringLiteral("Unsaved changes to %1 were kept when the editor last ended. "
                                 "Open them instead of the file as it is on the disk?")

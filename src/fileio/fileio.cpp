@@ -287,7 +287,8 @@ bool mayWrite(const QByteArray &name, int &err)
 // The usual way: a temporary file beside the target, renamed over it when complete.
 // folderRefused tells that the folder would take no new file at all.
 bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView text,
-                  const QByteArray &tail, WriteError *error, bool &folderRefused)
+                  const QByteArray &tail, WriteError *error, bool &folderRefused,
+                  const BeforeReplace &beforeReplace)
 {
     folderRefused = false;
     const QFileInfo info(target);
@@ -317,6 +318,9 @@ bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView 
     // the old file is still there.
     if (!syncFile(fd))
         return abandon(errno);
+    struct stat complete;
+    if (beforeReplace && ::fstat(fd, &complete) == 0)
+        beforeReplace(complete);
     if (::rename(temporary.constData(), encodeName(target).constData()) != 0)
         return abandon(errno);
     const Descriptor folder(
@@ -436,7 +440,8 @@ QString describe(const WriteError &error)
     return text;
 }
 
-bool writeDocument(const QString &path, QByteArrayView text, WriteError *error)
+bool writeDocument(const QString &path, QByteArrayView text, WriteError *error,
+                   const BeforeReplace &beforeReplace)
 {
     if (!usablePath(path))
         return fail(error, WriteFailure::Other, EINVAL);
@@ -459,7 +464,8 @@ bool writeDocument(const QString &path, QByteArrayView text, WriteError *error)
     if (present && st.st_nlink > 1)
         return writeInPlace(target, text, tail, error);
     bool folderRefused = false;
-    if (replaceWhole(target, present ? &st : nullptr, text, tail, error, folderRefused))
+    if (replaceWhole(target, present ? &st : nullptr, text, tail, error, folderRefused,
+                     beforeReplace))
         return true;
     if (present && folderRefused)
         return writeInPlace(target, text, tail, error);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace fileio {
 
@@ -105,7 +106,12 @@ QString describe(const WriteError &error);
 // the new content is complete and synced. A failed write puts the old content back; if the
 // program dies during the write, the copy stays there (its path is printed on standard
 // error before the write begins).
-bool writeDocument(const QString &path, QByteArrayView text, WriteError *error = nullptr);
+//
+// beforeReplace, when given, is told of the complete, synced temporary file just before it
+// is renamed over the old one (never for a write in place).
+using BeforeReplace = std::function<void(const struct stat &complete)>;
+bool writeDocument(const QString &path, QByteArrayView text, WriteError *error = nullptr,
+                   const BeforeReplace &beforeReplace = {});
 
 // Whether something exists under the path; nothing when that cannot be told.
 std::optional<bool> exists(const QString &path);

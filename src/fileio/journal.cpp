@@ -169,6 +169,16 @@ QByteArray editRecord(qint64 position, qint64 deleted, QByteArrayView inserted)
     return wrap(body);
 }
 
+QByteArray savedRecord(const SavedFile &saved)
+{
+    QByteArray body(1, 'S');
+    putU64(body, saved.device);
+    putU64(body, saved.inode);
+    putU64(body, quint64(saved.size));
+    putU64(body, quint64(saved.mtimeNs));
+    return wrap(body);
+}
+
 void setOwner(Header &header)
 {
     header.pid = ::getpid();
@@ -236,6 +246,55 @@ QByteArray fileDigest(const QByteArray &path, qint64 &size, qint64 &mtimeNs)
     return hash.result();
 }
 
+bool savedAsItsFile(const QString &path, const Header &header)
+{
+    if (header.path.isEmpty())
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.read(magicSize) != QByteArrayView(magic, magicSize))
+        return false;
+    // The records are passed over by their lengths; only the marks are read whole. An edit
+    // after a mark means that save did not take the text.
+    SavedFile saved;
+    bool first = true;
+    for (;;) {
+        const QByteArray length = f.read(4);
+        if (length.size() != 4)
+            break;
+        const quint64 n = getU(length.constData(), 4);
+        if (n == 0 || n > largestBody)
+            break;
+        const qint64 at = f.pos();
+        char kind = 0;
+        if (!f.getChar(&kind))
+            break;
+        if (!first && kind == 'S' && n == 33) {
+            f.seek(at);
+            const QByteArray body = f.read(33);
+            const QByteArray check = f.read(4);
+            if (body.size() != 33 || check.size() != 4 || getU(check.constData(), 4) != crc32(body))
+                break;
+            Reader r{body};
+            r.number(1);
+            saved.device = r.number(8);
+            saved.inode = r.number(8);
+            saved.size = qint64(r.number(8));
+            saved.mtimeNs = qint64(r.number(8));
+            continue;
+        }
+        if (!first && kind == 'E')
+            saved = SavedFile();
+        first = false;
+        if (!f.seek(at + qint64(n) + 4))
+            break;
+    }
+    struct stat st;
+    return saved.size >= 0 && ::stat(header.path.constData(), &st) == 0 &&
+           quint64(st.st_dev) == saved.device && quint64(st.st_ino) == saved.inode &&
+           st.st_size == saved.size &&
+           qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == saved.mtimeNs;
+}
+
 Rebuilt rebuild(const QString &path)
 {
     Rebuilt out;
@@ -291,6 +350,9 @@ Rebuilt rebuild(const QString &path)
             }
             continue;
         }
+        // A save's mark changes nothing of the text.
+        if (!body.isEmpty() && body.front() == 'S')
+            continue;
         Reader r{body};
         const quint64 kind = r.number(1);
         const quint64 position = r.number(8);

@@ -9,8 +9,10 @@
 // file's bytes or an empty text are the base the edits apply to, the mode (UTF-8 or the
 // single-byte mode), and the owner (process id, host name, boot id). Every later body is an
 // edit: 'E', the byte position and the number of bytes deleted there (8 bytes each), then
-// the bytes inserted. A record cut short or with a wrong checksum ends the journal: the text
-// is rebuilt from the records before it.
+// the bytes inserted; or a save's mark: 'S', the device, inode, size and modification time
+// of the complete file a save is about to rename over the document's file (8 bytes each). A record
+// cut short or with a wrong checksum ends the journal: the text is rebuilt from the records before
+// it.
 #pragma once
 
 #include <QByteArray>
@@ -49,9 +51,19 @@ struct Header {
     QByteArray bootId;
 };
 
+// A complete file about to be renamed over the document's file by a save: what it will be
+// known by once it has the name.
+struct SavedFile {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+};
+
 // The encoded forms, each a whole record.
 QByteArray headerRecord(const journal::Header &header);
 QByteArray editRecord(qint64 position, qint64 deleted, QByteArrayView inserted);
+QByteArray savedRecord(const SavedFile &saved);
 
 // This process as an owner: its pid, host name and boot id.
 void setOwner(Header &header);
@@ -75,6 +87,10 @@ struct Rebuilt {
 
 // Reads only the header of the journal at path; false when it has none.
 bool readHeader(const QString &path, Header &header);
+// Whether the journal at path, with that header, ends in a save whose file is the one its
+// document belongs to now: the editor ended between the save and taking the journal away,
+// and the text is on the disk.
+bool savedAsItsFile(const QString &path, const Header &header);
 // Rebuilds the text the journal at path describes.
 Rebuilt rebuild(const QString &path);
 
