@@ -93,8 +93,8 @@ private:
     std::unique_ptr<DocumentBuffer> m_buffer;
 };
 
-// The text's gap goes where the caret landed once the jump is painted, so the next key
-// moves nothing; while a reader of the bytes holds it, it stays where it is.
+// The text's gap goes where the caret landed once the jump or the load is painted, so the
+// next key moves nothing; while a reader of the bytes holds it, it stays where it is.
 void BufferTest::gapFollowsTheCaretUnlessHeld()
 {
     QByteArray text;
@@ -103,6 +103,10 @@ void BufferTest::gapFollowsTheCaretUnlessHeld()
     QVERIFY(fixtures::setBytes(*m_buffer, text));
     auto gap = [this] { return m_buffer->SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION); };
     QVERIFY(m_buffer->gapPlacement());
+    // Loaded, the text has its gap at its end and the caret at its start: the gap comes to
+    // the caret without a jump, so the first key at the start moves nothing.
+    m_buffer->repaint();
+    QTRY_COMPARE(gap(), 0);
     const qint64 middle = text.size() / 2;
     {
         const GapPlacement::Hold held(m_buffer->gapPlacement());

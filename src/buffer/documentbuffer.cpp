@@ -323,6 +323,8 @@ void DocumentBuffer::takeLoaded(DocumentLoader::Result &&result)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    // A loaded text's gap is at its end, the caret at its start.
+    m_gapPlacement->followCaret();
     // The new document shows from its start. Scrolling to the caret instead would lay out
     // a long first line once more.
     SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
@@ -342,6 +344,7 @@ void DocumentBuffer::showKept()
     const QString label = m_kept.swap([this] {
         m_colouring->documentShown(length());
         SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+        m_gapPlacement->followCaret();
     });
     m_accessibility->documentReplaced();
     emit documentRestored(label);

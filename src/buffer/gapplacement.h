@@ -28,6 +28,10 @@ public:
         GapPlacement *m_placement;
     };
 
+    // The view shows another document, its caret where the component put it without a
+    // selection change: the gap goes to the caret after the next paint, as after a jump.
+    void followCaret() { m_wanted = true; }
+
     // Documents smaller than this move their gap in no time; theirs is left alone.
     static constexpr long smallestMoved = 4L << 20;
     // The most bytes one step moves.
