@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <array>
@@ -371,6 +372,22 @@ Rebuilt rebuild(const QString &path)
 
 } // namespace journal
 
+namespace {
+
+// The folder's own entry for a file just made or renamed into it, on the disk: without it a
+// power cut can lose the name of a file whose bytes were synced.
+void syncFolderOf(const QString &path)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    syncFile(dir);
+    ::close(dir);
+}
+
+} // namespace
+
 JournalWriter::JournalWriter() : m_thread([this] { run(); }), m_syncer([this] { syncLoop(); }) {}
 
 JournalWriter::~JournalWriter()
@@ -595,8 +612,9 @@ void JournalWriter::perform(Op &op)
                 return;
             }
         }
-        writeOut(QByteArray(journal::magic, sizeof journal::magic - 1) +
-                 journal::headerRecord(header));
+        if (writeOut(QByteArray(journal::magic, sizeof journal::magic - 1) +
+                     journal::headerRecord(header)))
+            syncFolderOf(path);
         return;
     }
     case Kind::Records: {
@@ -634,6 +652,7 @@ void JournalWriter::perform(Op &op)
             return;
         }
         replaceFd(fd);
+        syncFolderOf(m_path);
         const std::lock_guard lock(m_mutex);
         m_baseLost = false;
         return;
