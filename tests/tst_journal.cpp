@@ -364,7 +364,12 @@ void JournalTest::saveOverItsFileBeginsTheJournalAfresh()
         saved.inode = quint64(st.st_ino);
         saved.size = st.st_size;
         saved.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        QVERIFY(readFile(before).endsWith(fileio::journal::savedRecord(saved)));
+        // And before that, the temporary file it was about to write.
+        const QByteArray journalBytes = readFile(before);
+        QVERIFY(journalBytes.endsWith(fileio::journal::savedRecord(saved)));
+        const QByteArray named = journalBytes.chopped(fileio::journal::savedRecord(saved).size());
+        const QByteArray prefix = QFile::encodeName(path(QStringLiteral(".other.htm.")));
+        QVERIFY2(named.contains("T" + prefix), named.right(80).constData());
         QVERIFY(!fileio::journal::savedAsItsFile(before, fileio::journal::rebuild(before).header));
     }
 
@@ -603,6 +608,7 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
     const QByteArray edited = "<H1>" + validUtf8.mid(3) + QByteArray("\0x\r", 3);
     QProcess running;
     QString leftPath;
+    QString temporary;
     QString question;
     QByteArray shown;
     QString caption = DocumentFiles::untitled();
@@ -659,8 +665,10 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
         break;
     case Left::SavedAtItsEnd:
     case Left::SaveCutShort: {
-        // The save's complete file, as it was marked before its rename.
-        const QString complete = path(QStringLiteral(".page.htm.complete"));
+        // The save's complete file, as it was marked before its rename, named as a save
+        // names it; the marks also name the document's own file, which is never taken.
+        const QString complete = path(QStringLiteral(".page.htm.Ab12Cd"));
+        temporary = complete;
         QVERIFY(writeFile(complete, edited));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(complete).constData(), &st), 0);
@@ -669,8 +677,11 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
         saved.inode = quint64(st.st_ino);
         saved.size = st.st_size;
         saved.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        leftPath = leaveJournal(page, validUtf8, endedProcess(),
-                                edits + QList<QByteArray>{fileio::journal::savedRecord(saved)});
+        leftPath = leaveJournal(
+            page, validUtf8, endedProcess(),
+            edits + QList<QByteArray>{fileio::journal::temporaryRecord(QFile::encodeName(page)),
+                                      fileio::journal::temporaryRecord(QFile::encodeName(complete)),
+                                      fileio::journal::savedRecord(saved)});
         if (left == Left::SavedAtItsEnd) {
             // The text is the file's now: nothing to offer, and the journal goes.
             QCOMPARE(::rename(QFile::encodeName(complete).constData(),
@@ -708,6 +719,11 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
     if (yes && !report.isEmpty())
         expected << report;
     QCOMPARE(texts, expected);
+    // The save's temporary file goes; the document's own file stays, with the text saved.
+    if (!temporary.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(temporary));
+        QVERIFY(readFile(page) == (left == Left::SavedAtItsEnd ? edited : validUtf8));
+    }
     if (left == Left::DamagedJournal) {
         // Beside the journal, never as the file: a text of its own.
         QVERIFY2(e.caption().contains(QLatin1String("page.htm.damaged.")), qPrintable(e.caption()));

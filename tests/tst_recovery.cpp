@@ -951,23 +951,14 @@ void RecoveryTest::killedDuringASaveOrALoadLosesNothing()
     QVERIFY(s.start(QStringList()));
     const QString box =
         waitForWindow(s.environment(), s.program(), QStringLiteral("^Tapestrel$"), 5000);
+    // Whatever the save left beside the file is gone with the start that followed.
+    QCOMPARE(
+        QDir(m_dir->path()).entryList({QStringLiteral(".large.htm.*")}, QDir::Files | QDir::Hidden),
+        QStringList());
     if (saved) {
-        // The typed text is in the file; should the kill have come before the old journal
-        // went, the next start may ask about it and report that it no longer applies.
-        for (QString b = box; !b.isEmpty();
-             b = waitForWindow(s.environment(), s.program(), QStringLiteral("^Tapestrel$"), 3000)) {
-            xdotool(s.environment(),
-                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), b});
-            s.key(QStringLiteral("Return"));
-            QDeadlineTimer gone(60000);
-            while (!gone.hasExpired() &&
-                   xdotool(s.environment(),
-                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--pid"), QString::number(s.program().processId()),
-                            QStringLiteral("--name"), QStringLiteral("^Tapestrel$")})
-                       .contains(b))
-                QTest::qWait(100);
-        }
+        // The typed text is in the file: the save marked the journal before its rename, so
+        // a kill before the journal went leaves nothing to ask about.
+        QVERIFY2(box.isEmpty(), "the new start asked about a text its save had put on the disk");
         QVERIFY(!s.activate(untitledCaption).isEmpty());
         const std::optional<QByteArray> kept = s.endKeepingTheText();
         QVERIFY2(!kept, qPrintable(s.errors() + QString::number(kept ? kept->size() : -1)));
@@ -988,7 +979,7 @@ void RecoveryTest::killedDuringASaveOrALoadLosesNothing()
     }
     qInfo("killed %d ms after the %s began: %s%s", killAfter, saving ? "save" : "load",
           saving ? (saved ? "the new file is whole" : "the old file is intact") : "file untouched",
-          leftBeside.isEmpty() ? "" : ", a temporary file of the save was left");
+          leftBeside.isEmpty() ? "" : ", its temporary file left until the next start");
 }
 
 void RecoveryTest::offerAtStartIsAnsweredInTheWindow_data()

@@ -116,7 +116,7 @@ void DocumentFiles::warn(const QString &text, const QString &title)
 bool DocumentFiles::writeDocument(const QString &path)
 {
     fileio::WriteError error;
-    if (fileio::writeDocument(path, m_buffer->textView(), &error, m_beforeReplace)) {
+    if (fileio::writeDocument(path, m_buffer->textView(), &error, m_saveWatch)) {
         m_lastFile = path;
         emit documentWritten(path);
         return true;

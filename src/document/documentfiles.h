@@ -61,11 +61,9 @@ public:
     {
         m_beforeRead = std::move(beforeRead);
     }
-    // Told of a save's complete new file just before it takes the file's name.
-    void setBeforeReplace(fileio::BeforeReplace beforeReplace)
-    {
-        m_beforeReplace = std::move(beforeReplace);
-    }
+    // Told of a save's temporary file as it is made and once it is complete, just before
+    // it takes the file's name.
+    void setSaveWatch(fileio::SaveWatch watch) { m_saveWatch = std::move(watch); }
 
 signals:
     // The caption names another document (after New, Open, Close, or Undo of one of them).
@@ -100,5 +98,5 @@ private:
     // The file last asked for while another one was loading.
     std::optional<QString> m_pending;
     std::function<bool(const QString &path)> m_beforeRead;
-    fileio::BeforeReplace m_beforeReplace;
+    fileio::SaveWatch m_saveWatch;
 };

@@ -69,7 +69,8 @@ DocumentJournal::DocumentJournal(DocumentBuffer *buffer, DocumentFiles *files, Q
     connect(files, &DocumentFiles::currentFileChanged, this,
             [this](const QString &name) { setIdentity(name); });
     connect(files, &DocumentFiles::documentWritten, this, &DocumentJournal::written);
-    files->setBeforeReplace([this](const struct stat &complete) { replacing(complete); });
+    files->setSaveWatch({[this](const QByteArray &temporary) { writing(temporary); },
+                         [this](const struct stat &complete) { replacing(complete); }});
     setIdentity(files->currentFileName());
 }
 
@@ -205,6 +206,20 @@ void DocumentJournal::written(const QString &path)
     j.baseTail = fileio::savedTail().size();
     // Undo back to the text as it was read is no longer the file's text.
     j.savepointIsBase = false;
+}
+
+void DocumentJournal::writing(const QByteArray &temporary)
+{
+    // Named before the first byte goes in: should the editor end during the write, the next
+    // start takes the half-written file away.
+    Journal &j = m_shown;
+    if (!j.writer)
+        return;
+    takePendingInsertion();
+    const QByteArray mark = fileio::journal::temporaryRecord(temporary);
+    j.bytes += mark.size();
+    j.writer->append(mark);
+    j.writer->flush();
 }
 
 void DocumentJournal::replacing(const struct stat &complete)

@@ -64,7 +64,9 @@ private:
     void reportCannotJournal();
     void compact();
     void end(Journal &journal, bool keepFile);
-    // A save's complete file is about to take its name; the text on show was saved as path.
+    // A save's temporary file is made; it is complete and about to take the file's name;
+    // the text on show was saved as path.
+    void writing(const QByteArray &temporary);
     void replacing(const struct stat &complete);
     void written(const QString &path);
     // The identity of the file of that name for the document on show, whose length (when

@@ -115,11 +115,14 @@ void RecoveryOffer::prune(const QDateTime &now)
 {
     const QDateTime limit = now.addDays(-pruneAfterDays());
     for (const fileio::RecoveryFile &f : fileio::recoveryFiles()) {
-        if (f.modified >= limit)
-            continue;
         fileio::journal::Header header;
-        if (isJournalName(f.path) && fileio::journal::readHeader(f.path, header) &&
-            fileio::journal::ownerIsAlive(header))
+        const bool journal = isJournalName(f.path) && fileio::journal::readHeader(f.path, header);
+        if (journal && fileio::journal::ownerIsAlive(header))
+            continue;
+        // A save its editor ended in left its half-written file beside the document.
+        if (journal)
+            fileio::journal::removeLeftTemporaries(f.path, header);
+        if (f.modified >= limit)
             continue;
         QFile::remove(f.path);
     }

@@ -8,7 +8,8 @@
 // When no folder takes the journal, the user is told so once, in a message box.
 //
 // Every start also prunes the recovery folders: a kept text or a journal of an editor that
-// no longer runs is deleted once it has not changed for 30 days.
+// no longer runs is deleted once it has not changed for 30 days, and the temporary files
+// that such an editor's saves named in its journal go at once.
 #pragma once
 
 #include "fileio/journal.h"
@@ -49,6 +50,7 @@ public:
     static QList<Found> unoffered();
     static void markOffered(const QList<Found> &found);
     // Deletes what has not changed for pruneAfterDays(); journals of running editors stay.
+    // The temporary files that saves of ended editors named in their journals go at once.
     static void prune(const QDateTime &now = QDateTime::currentDateTime());
 
 private:

@@ -7,6 +7,7 @@
 #include "version.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -288,13 +289,28 @@ bool mayWrite(const QByteArray &name, int &err)
 // folderRefused tells that the folder would take no new file at all.
 bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView text,
                   const QByteArray &tail, WriteError *error, bool &folderRefused,
-                  const BeforeReplace &beforeReplace)
+                  const SaveWatch &watch)
 {
     folderRefused = false;
     const QFileInfo info(target);
-    QByteArray temporary =
-        encodeName(info.path() + QStringLiteral("/.") + info.fileName() + ".XXXXXX");
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const QByteArray stem = encodeName(info.path() + QStringLiteral("/.") + info.fileName() + '.');
+    // Named as mkstemp would name it, but chosen here: the watch hears the name before the
+    // file exists, so that no moment has the file without its name having been told.
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = stem;
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        if (watch.writing)
+            watch.writing(temporary);
+        fd =
+            ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         const int err = errno;
         folderRefused = err == EACCES || err == EPERM || err == EROFS;
@@ -319,8 +335,8 @@ bool replaceWhole(const QString &target, const struct stat *old, QByteArrayView 
     if (!syncFile(fd))
         return abandon(errno);
     struct stat complete;
-    if (beforeReplace && ::fstat(fd, &complete) == 0)
-        beforeReplace(complete);
+    if (watch.replacing && ::fstat(fd, &complete) == 0)
+        watch.replacing(complete);
     if (::rename(temporary.constData(), encodeName(target).constData()) != 0)
         return abandon(errno);
     const Descriptor folder(
@@ -441,7 +457,7 @@ QString describe(const WriteError &error)
 }
 
 bool writeDocument(const QString &path, QByteArrayView text, WriteError *error,
-                   const BeforeReplace &beforeReplace)
+                   const SaveWatch &watch)
 {
     if (!usablePath(path))
         return fail(error, WriteFailure::Other, EINVAL);
@@ -464,8 +480,7 @@ bool writeDocument(const QString &path, QByteArrayView text, WriteError *error,
     if (present && st.st_nlink > 1)
         return writeInPlace(target, text, tail, error);
     bool folderRefused = false;
-    if (replaceWhole(target, present ? &st : nullptr, text, tail, error, folderRefused,
-                     beforeReplace))
+    if (replaceWhole(target, present ? &st : nullptr, text, tail, error, folderRefused, watch))
         return true;
     if (present && folderRefused)
         return writeInPlace(target, text, tail, error);

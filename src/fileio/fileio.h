@@ -107,11 +107,15 @@ QString describe(const WriteError &error);
 // program dies during the write, the copy stays there (its path is printed on standard
 // error before the write begins).
 //
-// beforeReplace, when given, is told of the complete, synced temporary file just before it
-// is renamed over the old one (never for a write in place).
-using BeforeReplace = std::function<void(const struct stat &complete)>;
+// The watch, where given, is told of the temporary file as the write goes (never for a write
+// in place): its name once it is made, before any byte goes into it, and the complete,
+// synced file just before it is renamed over the old one.
+struct SaveWatch {
+    std::function<void(const QByteArray &temporary)> writing;
+    std::function<void(const struct stat &complete)> replacing;
+};
 bool writeDocument(const QString &path, QByteArrayView text, WriteError *error = nullptr,
-                   const BeforeReplace &beforeReplace = {});
+                   const SaveWatch &watch = {});
 
 // Whether something exists under the path; nothing when that cannot be told.
 std::optional<bool> exists(const QString &path);

@@ -180,6 +180,13 @@ QByteArray savedRecord(const SavedFile &saved)
     return wrap(body);
 }
 
+QByteArray temporaryRecord(QByteArrayView temporary)
+{
+    QByteArray body(1, 'T');
+    body.append(temporary);
+    return wrap(body);
+}
+
 void setOwner(Header &header)
 {
     header.pid = ::getpid();
@@ -296,6 +303,52 @@ bool savedAsItsFile(const QString &path, const Header &header)
            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == saved.mtimeNs;
 }
 
+void removeLeftTemporaries(const QString &path, const Header &header)
+{
+    if (header.path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.read(magicSize) != QByteArrayView(magic, magicSize))
+        return;
+    // Only a save's own name beside the file is taken: a dot, the file's name, a dot and
+    // six characters.
+    const qsizetype slash = header.path.lastIndexOf('/');
+    const QByteArray folder = header.path.left(slash + 1);
+    const QByteArray prefix = folder + '.' + header.path.mid(slash + 1) + '.';
+    bool first = true;
+    for (;;) {
+        const QByteArray length = f.read(4);
+        if (length.size() != 4)
+            break;
+        const quint64 n = getU(length.constData(), 4);
+        if (n == 0 || n > largestBody)
+            break;
+        const qint64 at = f.pos();
+        char kind = 0;
+        if (!f.getChar(&kind))
+            break;
+        if (!first && kind == 'T' && n <= 4096) {
+            f.seek(at);
+            const QByteArray body = f.read(qint64(n));
+            const QByteArray check = f.read(4);
+            if (body.size() != qsizetype(n) || check.size() != 4 ||
+                getU(check.constData(), 4) != crc32(body))
+                break;
+            const QByteArray temporary = body.mid(1);
+            struct stat st;
+            if (temporary.size() == prefix.size() + 6 && temporary.startsWith(prefix) &&
+                !temporary.mid(prefix.size()).contains('/') &&
+                ::lstat(temporary.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == ::geteuid())
+                ::unlink(temporary.constData());
+            continue;
+        }
+        first = false;
+        if (!f.seek(at + qint64(n) + 4))
+            break;
+    }
+}
+
 Rebuilt rebuild(const QString &path)
 {
     Rebuilt out;
@@ -351,8 +404,8 @@ Rebuilt rebuild(const QString &path)
             }
             continue;
         }
-        // A save's mark changes nothing of the text.
-        if (!body.isEmpty() && body.front() == 'S')
+        // A save's marks change nothing of the text.
+        if (!body.isEmpty() && (body.front() == 'S' || body.front() == 'T'))
             continue;
         Reader r{body};
         const quint64 kind = r.number(1);

@@ -9,8 +9,9 @@
 // file's bytes or an empty text are the base the edits apply to, the mode (UTF-8 or the
 // single-byte mode), and the owner (process id, host name, boot id). Every later body is an
 // edit: 'E', the byte position and the number of bytes deleted there (8 bytes each), then
-// the bytes inserted; or a save's mark: 'S', the device, inode, size and modification time
-// of the complete file a save is about to rename over the document's file (8 bytes each). A record
+// the bytes inserted; or a save's marks: 'T' and the path of the temporary file it is about
+// to write, then 'S', the device, inode, size and modification time of that file, complete
+// and about to be renamed over the document's file (8 bytes each). A record
 // cut short or with a wrong checksum ends the journal: the text is rebuilt from the records before
 // it.
 #pragma once
@@ -64,6 +65,7 @@ struct SavedFile {
 QByteArray headerRecord(const journal::Header &header);
 QByteArray editRecord(qint64 position, qint64 deleted, QByteArrayView inserted);
 QByteArray savedRecord(const SavedFile &saved);
+QByteArray temporaryRecord(QByteArrayView temporary);
 
 // This process as an owner: its pid, host name and boot id.
 void setOwner(Header &header);
@@ -91,6 +93,9 @@ bool readHeader(const QString &path, Header &header);
 // document belongs to now: the editor ended between the save and taking the journal away,
 // and the text is on the disk.
 bool savedAsItsFile(const QString &path, const Header &header);
+// Takes away the temporary files the saves named in the journal at path left behind: those
+// still there beside the document's file, with the name a save gives them.
+void removeLeftTemporaries(const QString &path, const Header &header);
 // Rebuilds the text the journal at path describes.
 Rebuilt rebuild(const QString &path);
 
