@@ -3,6 +3,7 @@
 // folder from which the text is rebuilt byte for byte; a record cut short or damaged ends
 // the rebuild; a file changed since is never taken as the base; the journal goes when the
 // text is back to its file, and stays with a replaced document while Undo can bring it back.
+#include "asnobody.h"
 #include "buffer/documentbuffer.h"
 #include "document/documentfiles.h"
 #include "document/documentjournal.h"
@@ -11,6 +12,7 @@
 #include "fileio/journal.h"
 #include "fileio/recoveryfolder.h"
 #include "fixtures.h"
+#include "testutil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +131,7 @@ private slots:
     void unusablePlacesAreSkipped();
     void diskThatTakesNoJournalIsToldOnce_data();
     void diskThatTakesNoJournalIsToldOnce();
+    void noThreadForTheJournalIsToldOnce();
     void startOffersWhatAnEarlierRunLeft_data();
     void startOffersWhatAnEarlierRunLeft();
     void openOffersTheNewerJournalOfTheFile_data();
@@ -579,6 +583,37 @@ void JournalTest::diskThatTakesNoJournalIsToldOnce()
     QVERIFY2(output.contains(QLatin1String("Totals: 3 passed, 0 failed")), qPrintable(output));
 }
 
+// Where the system starts no further thread (the user's process limit reached), the journal
+// has no writer: the editing goes on with every byte typed, and the user is told once.
+void JournalTest::noThreadForTheJournalIsToldOnce()
+{
+    SKIP_UNDER_LEAK_CHECKER();
+    RUN_AS_NOBODY_WHEN_ROOT();
+    struct rlimit before {};
+    QCOMPARE(::getrlimit(RLIMIT_NPROC, &before), 0);
+    const struct rlimit none = {0, before.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &none), 0);
+    // Made afresh under the limit, with the writer it makes ahead.
+    m_journal = std::make_unique<DocumentJournal>(&m_editor->text(), m_editor->window.files());
+    fixtures::ScriptedEditor &e = editor();
+    RecoveryOffer offer(&e.window, &e.text(), e.window.files(), m_journal.get(), e.platform);
+    for (const QByteArray &piece :
+         {QByteArray("<P>one"), QByteArray(" two\r\n"), QByteArray("3")}) {
+        e.edit(piece);
+        m_journal->flush();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &before), 0);
+    QCOMPARE(e.text().wholeText(), QByteArray("<P>one two\r\n3"));
+    QCOMPARE(m_journal->shownJournal(), QString());
+    QCOMPARE(e.platform.messages.size(), 1);
+    QCOMPARE(e.platform.messages.first().text,
+             QStringLiteral("The recovery journal cannot be written in %1 (the disk may be "
+                            "full or read-only). Editing goes on, but until the document is "
+                            "saved a crash would lose the unsaved changes.")
+                 .arg(path(QStringLiteral("state/tapestrel/recovery"))));
+}
+
 void JournalTest::startOffersWhatAnEarlierRunLeft_data()
 {
     QTest::addColumn<Left>("left");
@@ -819,5 +854,5 @@ void JournalTest::pruningSparesLiveAndRecentFiles()
     QCOMPARE(QFileInfo::exists(liveJournal), true);
 }
 
-QTEST_MAIN(JournalTest)
+TAPESTREL_TEST_MAIN(JournalTest)
 #include "tst_journal.moc"

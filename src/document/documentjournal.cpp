@@ -251,6 +251,11 @@ void DocumentJournal::begin()
             continue;
         j.placesTried << place;
         j.writer = m_spare ? std::move(m_spare) : std::make_unique<fileio::JournalWriter>();
+        // One whose threads could not start takes nothing, here or in the next place.
+        if (j.writer->failed()) {
+            j.writer.reset();
+            break;
+        }
         // The next one, made after this edit and its paint.
         QTimer::singleShot(1000, this, [this] {
             if (!m_spare)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fileio {
@@ -441,24 +442,42 @@ void syncFolderOf(const QString &path)
 
 } // namespace
 
-JournalWriter::JournalWriter() : m_thread([this] { run(); }), m_syncer([this] { syncLoop(); }) {}
+JournalWriter::JournalWriter()
+{
+    try {
+        m_thread = std::thread([this] { run(); });
+        m_syncer = std::thread([this] { syncLoop(); });
+    } catch (const std::system_error &) {
+        // The system starts no thread (the user's process limit reached): a writer that
+        // has failed from the start, and the editing goes on without it.
+        stopThreads();
+        m_failed = true;
+    }
+}
 
 JournalWriter::~JournalWriter()
+{
+    stopThreads();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void JournalWriter::stopThreads()
 {
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     {
         const std::lock_guard lock(m_syncMutex);
         m_stopSync = true;
     }
     m_syncWake.notify_all();
-    m_syncer.join();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_syncer.joinable())
+        m_syncer.join();
 }
 
 void JournalWriter::setFailureHandler(std::function<void()> handler)
@@ -534,6 +553,9 @@ void JournalWriter::close()
 
 void JournalWriter::flush()
 {
+    // Without its thread nothing would ever end the wait.
+    if (!m_thread.joinable())
+        return;
     std::unique_lock lock(m_mutex);
     m_queue.push_back({Kind::Close, QByteArray("sync"), {}, {}, {}});
     m_wake.notify_one();

@@ -161,6 +161,7 @@ private:
     // Replaces the descriptor (or closes it, given -1) while no sync uses it.
     void replaceFd(int fd);
     void setFailed();
+    void stopThreads();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
