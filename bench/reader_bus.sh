@@ -34,14 +34,4 @@ export XAUTHORITY=$auth DISPLAY=$display
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
-dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately &
-    launcher=$!
-    trap "kill $launcher 2>/dev/null || true" EXIT
-    for _ in $(seq 50); do
-        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    /usr/bin/python3 "$0" "$1" "$2" "$3"
-' "$script" "$program" "$work" "$count"
+dbus-run-session -- bash "$root/tests/a11ybus.sh" /usr/bin/python3 "$script" "$program" "$work" "$count"

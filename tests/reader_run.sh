@@ -30,14 +30,4 @@ fi
 work=$(mktemp -d /tmp/tapestrel-reader.XXXXXX)
 trap '[[ -n "${TAPESTREL_KEEP_WORK:-}" ]] && echo "kept $work" >&2 || rm -rf "$work"' EXIT
 export DISPLAY=$TAPESTREL_TEST_DISPLAY
-dbus-run-session -- bash -c '
-    /usr/libexec/at-spi-bus-launcher --launch-immediately &
-    launcher=$!
-    trap "kill $launcher 2>/dev/null || true" EXIT
-    for _ in $(seq 50); do
-        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    /usr/bin/python3 "$0" "$1" "$2"
-' "$here/$check" "$program" "$work"
+dbus-run-session -- bash "$here/a11ybus.sh" /usr/bin/python3 "$here/$check" "$program" "$work"

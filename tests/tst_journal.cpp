@@ -363,11 +363,7 @@ void JournalTest::saveOverItsFileBeginsTheJournalAfresh()
         // ended right after, the next start would know the text was on the disk.
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(other).constData(), &st), 0);
-        fileio::journal::SavedFile saved;
-        saved.device = quint64(st.st_dev);
-        saved.inode = quint64(st.st_ino);
-        saved.size = st.st_size;
-        saved.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        const fileio::journal::SavedFile saved = fileio::journal::savedFile(st);
         // And before that, the temporary file it was about to write.
         const QByteArray journalBytes = readFile(before);
         QVERIFY(journalBytes.endsWith(fileio::journal::savedRecord(saved)));
@@ -707,11 +703,7 @@ void JournalTest::startOffersWhatAnEarlierRunLeft()
         QVERIFY(writeFile(complete, edited));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(complete).constData(), &st), 0);
-        fileio::journal::SavedFile saved;
-        saved.device = quint64(st.st_dev);
-        saved.inode = quint64(st.st_ino);
-        saved.size = st.st_size;
-        saved.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        const fileio::journal::SavedFile saved = fileio::journal::savedFile(st);
         leftPath = leaveJournal(
             page, validUtf8, endedProcess(),
             edits + QList<QByteArray>{fileio::journal::temporaryRecord(QFile::encodeName(page)),

@@ -230,12 +230,7 @@ void DocumentJournal::replacing(const struct stat &complete)
     if (!j.writer || j.header.path.isEmpty())
         return;
     takePendingInsertion();
-    fileio::journal::SavedFile saved;
-    saved.device = quint64(complete.st_dev);
-    saved.inode = quint64(complete.st_ino);
-    saved.size = complete.st_size;
-    saved.mtimeNs = qint64(complete.st_mtim.tv_sec) * 1000000000 + complete.st_mtim.tv_nsec;
-    const QByteArray mark = fileio::journal::savedRecord(saved);
+    const QByteArray mark = fileio::journal::savedRecord(fileio::journal::savedFile(complete));
     j.bytes += mark.size();
     j.writer->append(mark);
     j.writer->flush();

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -171,6 +172,16 @@ QByteArray editRecord(qint64 position, qint64 deleted, QByteArrayView inserted)
     return wrap(body);
 }
 
+SavedFile savedFile(const struct stat &complete)
+{
+    SavedFile saved;
+    saved.device = quint64(complete.st_dev);
+    saved.inode = quint64(complete.st_ino);
+    saved.size = complete.st_size;
+    saved.mtimeNs = qint64(complete.st_mtim.tv_sec) * 1000000000 + complete.st_mtim.tv_nsec;
+    return saved;
+}
+
 QByteArray savedRecord(const SavedFile &saved)
 {
     QByteArray body(1, 'S');
@@ -255,48 +266,67 @@ QByteArray fileDigest(const QByteArray &path, qint64 &size, qint64 &mtimeNs)
     return hash.result();
 }
 
-bool savedAsItsFile(const QString &path, const Header &header)
+namespace {
+
+// Walks the records after the header of the journal at path by their lengths. Only a save's
+// marks are read whole (their checksum checked); visit is told each record's kind, and a
+// mark's body. The walk ends at the first record cut short or harmed.
+void walkRecords(const QString &path,
+                 const std::function<void(char kind, const QByteArray &mark)> &visit)
 {
-    if (header.path.isEmpty())
-        return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.read(magicSize) != QByteArrayView(magic, magicSize))
-        return false;
-    // The records are passed over by their lengths; only the marks are read whole. An edit
-    // after a mark means that save did not take the text.
-    SavedFile saved;
+        return;
     bool first = true;
     for (;;) {
         const QByteArray length = f.read(4);
         if (length.size() != 4)
-            break;
+            return;
         const quint64 n = getU(length.constData(), 4);
         if (n == 0 || n > largestBody)
-            break;
+            return;
         const qint64 at = f.pos();
         char kind = 0;
         if (!f.getChar(&kind))
-            break;
-        if (!first && kind == 'S' && n == 33) {
+            return;
+        if (!first && (kind == 'S' || kind == 'T') && n <= 4096) {
             f.seek(at);
-            const QByteArray body = f.read(33);
+            const QByteArray body = f.read(qint64(n));
             const QByteArray check = f.read(4);
-            if (body.size() != 33 || check.size() != 4 || getU(check.constData(), 4) != crc32(body))
-                break;
-            Reader r{body};
-            r.number(1);
-            saved.device = r.number(8);
-            saved.inode = r.number(8);
-            saved.size = qint64(r.number(8));
-            saved.mtimeNs = qint64(r.number(8));
+            if (body.size() != qsizetype(n) || check.size() != 4 ||
+                getU(check.constData(), 4) != crc32(body))
+                return;
+            visit(kind, body);
             continue;
         }
-        if (!first && kind == 'E')
-            saved = SavedFile();
+        if (!first)
+            visit(kind, QByteArray());
         first = false;
         if (!f.seek(at + qint64(n) + 4))
-            break;
+            return;
     }
+}
+
+} // namespace
+
+bool savedAsItsFile(const QString &path, const Header &header)
+{
+    if (header.path.isEmpty())
+        return false;
+    // An edit after a mark means that save did not take the text.
+    SavedFile saved;
+    walkRecords(path, [&saved](char kind, const QByteArray &mark) {
+        if (kind == 'E')
+            saved = SavedFile();
+        if (kind != 'S' || mark.size() != 33)
+            return;
+        Reader r{mark};
+        r.number(1);
+        saved.device = r.number(8);
+        saved.inode = r.number(8);
+        saved.size = qint64(r.number(8));
+        saved.mtimeNs = qint64(r.number(8));
+    });
     struct stat st;
     return saved.size >= 0 && ::stat(header.path.constData(), &st) == 0 &&
            quint64(st.st_dev) == saved.device && quint64(st.st_ino) == saved.inode &&
@@ -308,46 +338,21 @@ void removeLeftTemporaries(const QString &path, const Header &header)
 {
     if (header.path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.read(magicSize) != QByteArrayView(magic, magicSize))
-        return;
     // Only a save's own name beside the file is taken: a dot, the file's name, a dot and
     // six characters.
     const qsizetype slash = header.path.lastIndexOf('/');
-    const QByteArray folder = header.path.left(slash + 1);
-    const QByteArray prefix = folder + '.' + header.path.mid(slash + 1) + '.';
-    bool first = true;
-    for (;;) {
-        const QByteArray length = f.read(4);
-        if (length.size() != 4)
-            break;
-        const quint64 n = getU(length.constData(), 4);
-        if (n == 0 || n > largestBody)
-            break;
-        const qint64 at = f.pos();
-        char kind = 0;
-        if (!f.getChar(&kind))
-            break;
-        if (!first && kind == 'T' && n <= 4096) {
-            f.seek(at);
-            const QByteArray body = f.read(qint64(n));
-            const QByteArray check = f.read(4);
-            if (body.size() != qsizetype(n) || check.size() != 4 ||
-                getU(check.constData(), 4) != crc32(body))
-                break;
-            const QByteArray temporary = body.mid(1);
-            struct stat st;
-            if (temporary.size() == prefix.size() + 6 && temporary.startsWith(prefix) &&
-                !temporary.mid(prefix.size()).contains('/') &&
-                ::lstat(temporary.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-                st.st_uid == ::geteuid())
-                ::unlink(temporary.constData());
-            continue;
-        }
-        first = false;
-        if (!f.seek(at + qint64(n) + 4))
-            break;
-    }
+    const QByteArray prefix = header.path.left(slash + 1) + '.' + header.path.mid(slash + 1) + '.';
+    walkRecords(path, [&prefix](char kind, const QByteArray &mark) {
+        if (kind != 'T')
+            return;
+        const QByteArray temporary = mark.mid(1);
+        struct stat st;
+        if (temporary.size() == prefix.size() + 6 && temporary.startsWith(prefix) &&
+            !temporary.mid(prefix.size()).contains('/') &&
+            ::lstat(temporary.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlink(temporary.constData());
+    });
 }
 
 Rebuilt rebuild(const QString &path)

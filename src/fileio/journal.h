@@ -26,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fileio {
@@ -64,6 +65,7 @@ struct SavedFile {
 // The encoded forms, each a whole record.
 QByteArray headerRecord(const journal::Header &header);
 QByteArray editRecord(qint64 position, qint64 deleted, QByteArrayView inserted);
+SavedFile savedFile(const struct stat &complete);
 QByteArray savedRecord(const SavedFile &saved);
 QByteArray temporaryRecord(QByteArrayView temporary);
 
