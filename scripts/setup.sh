@@ -28,7 +28,7 @@ while (($#)); do
     shift
 done
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev libtidy-dev libpcre2-dev
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libtidy-dev libpcre2-dev
           libenchant-2-dev
           libgl-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core qt6-base-private-dev)
 if [[ -n "$testing" ]]; then

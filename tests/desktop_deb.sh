@@ -62,7 +62,7 @@ grep -qx 'Maintainer: Tapestrel developers <developers@tapestrel.org>' <<<"$fiel
 # The libraries come from dpkg-shlibdeps, with versions; what the program loads at run time
 # (window system and SVG plug-ins, the pointer shapes) is named as well.
 depends=$(sed -n 's/^Depends: //p' <<<"$fields")
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqscintilla2-qt6 libqt6svg6 \
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 \
            qt6-qpa-plugins libxcursor1; do
     [[ ", $depends," == *", $lib"[\ ,-]* ]] || fail "the package does not depend on $lib"
 done
