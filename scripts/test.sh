@@ -3,7 +3,7 @@
 # Sets up, builds and runs the whole test suite, in steps that each print a heading and
 # that each run alone when named:
 #
-#   format     every C++ file as clang-format writes it (.clang-format)
+#   format     every C++ file of the project as clang-format writes it (.clang-format)
 #   build      the whole tree, warnings as errors, the product's assertions kept
 #   offscreen  the Qt Test programs on the offscreen platform (CTest label offscreen)
 #   e2e        the real program on a private X display with a window manager (label e2e)
@@ -135,7 +135,9 @@ fi
 
 format_step() {
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+        # The text component's copy keeps its upstream's layout, so that it stays
+        # comparable with its upstream.
+        git ls-files -z '*.cpp' '*.h' ':!:third_party/**' | xargs -0 clang-format --dry-run --Werror
     else
         find app src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
             xargs -0 clang-format --dry-run --Werror
