@@ -56,6 +56,9 @@ DocumentBuffer::DocumentBuffer(QWidget *parent) : QsciScintilla(parent)
     setAccessibleName(QStringLiteral("Document"));
 
     SendScintilla(SCI_SETPOSITIONCACHE, 262144UL);
+    // The text box shows no annotations. Hidden, they are not sized line by line each
+    // time a document is put in: over a second of the main thread for 1 GiB of lines.
+    SendScintilla(SCI_ANNOTATIONSETVISIBLE, static_cast<unsigned long>(ANNOTATION_HIDDEN));
     setUtf8(true);
     SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(SC_EOL_CRLF));
     SendScintilla(SCI_SETWRAPMODE, static_cast<unsigned long>(SC_WRAP_NONE));
