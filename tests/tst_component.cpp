@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of the text component the editor changed for speed, checked against a plain
-// model of what they must give: where lines start, whatever pieces the text comes in.
+// model of what they must give: where lines start, whatever pieces the text comes in, and
+// where each character of a piece of text ends, as the toolkit's line places its cursor.
 #include "testutil.h"
 
+#include <Platform.h>
 #include <Qsci/qsciscintillabase.h>
 
 #include <QTest>
+#include <QTextLayout>
+#include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,6 +69,8 @@ private slots:
     void linesStartWhereTheirEndsSay();
     void insertingBetweenCrAndLfSplitsTheirLine_data();
     void insertingBetweenCrAndLfSplitsTheirLine();
+    void charactersEndWhereTheLinePlacesTheCursor_data();
+    void charactersEndWhereTheLinePlacesTheCursor();
 };
 
 void ComponentTest::linesStartWhereTheirEndsSay_data()
@@ -126,6 +133,60 @@ void ComponentTest::insertingBetweenCrAndLfSplitsTheirLine()
     expected.append(inserted);
     QCOMPARE(bytes(box), expected);
     QCOMPARE(componentLineStarts(box), lineStarts(expected));
+}
+
+void ComponentTest::charactersEndWhereTheLinePlacesTheCursor_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray texts[] = {
+        "<P>The roses came out in <B>June</B> this year; the beans",
+        "AVAWAYTo Ta LT Yo \"quoted\" (kerned pairs) fi ffl fj",
+        "x",
+        "   spaces   ",
+        QByteArray("word ").repeated(20),
+        "caf\xc3\xa9 na\xc3\xafve \xe2\x80\x94 \xf0\x9f\x8c\xb9 roses",
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d and back",
+        "e\xcc\x81 a mark after a letter",
+    };
+    for (const char *face : {"DejaVu Sans Mono", "DejaVu Sans", "DejaVu Serif"}) {
+        for (const QByteArray &text : texts)
+            QTest::addRow("%s: %s", face, text.left(24).constData()) << QByteArray(face) << text;
+    }
+}
+
+void ComponentTest::charactersEndWhereTheLinePlacesTheCursor()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(QByteArray, text);
+    QWidget window;
+    Scintilla::Font font;
+    font.Create(Scintilla::FontParameters(face.constData(), 10));
+    const QFont &qfont = *reinterpret_cast<QFont *>(font.GetID());
+    std::unique_ptr<Scintilla::Surface> surface(Scintilla::Surface::Allocate(0));
+    surface->Init(&window);
+    surface->SetUnicodeMode(true);
+    std::vector<Scintilla::XYPOSITION> positions(size_t(text.size()));
+    surface->MeasureWidths(font, text.constData(), int(text.size()), positions.data());
+
+    // What the toolkit's line gives for the end of each character, every byte of the
+    // character sharing it.
+    const QString string = QString::fromUtf8(text);
+    QTextLayout layout(string, qfont, &window);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    std::vector<Scintilla::XYPOSITION> expected;
+    int unit = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const unsigned char lead = uchar(text[at]);
+        const int bytes = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0x80 ? 2 : 1;
+        unit += lead >= 0xf0 ? 2 : 1;
+        const auto end = Scintilla::XYPOSITION(line.cursorToX(unit));
+        for (int i = 0; i < bytes && at < text.size(); ++i, ++at)
+            expected.push_back(end);
+    }
+    QCOMPARE(positions, expected);
 }
 
 TAPESTREL_TEST_MAIN(ComponentTest)
