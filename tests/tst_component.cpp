@@ -71,6 +71,8 @@ private slots:
     void insertingBetweenCrAndLfSplitsTheirLine();
     void charactersEndWhereTheLinePlacesTheCursor_data();
     void charactersEndWhereTheLinePlacesTheCursor();
+    void longLineEditedIsPlacedAsWhenLaidOutAfresh_data();
+    void longLineEditedIsPlacedAsWhenLaidOutAfresh();
 };
 
 void ComponentTest::linesStartWhereTheirEndsSay_data()
@@ -187,6 +189,98 @@ void ComponentTest::charactersEndWhereTheLinePlacesTheCursor()
             expected.push_back(end);
     }
     QCOMPARE(positions, expected);
+}
+
+namespace {
+
+// A long line of words in four styles, one of them bold and one another face, with tabs
+// and accents, in a shown text box with a large font, so that a place off by a kerning
+// pair shows in whole pixels.
+struct StyledLine {
+    QsciScintillaBase box;
+    explicit StyledLine(const QByteArray &text)
+    {
+        box.resize(900, 300);
+        box.SendScintilla(Sci::SCI_SETCODEPAGE, 65001UL);
+        for (unsigned long style = 0; style < 4; ++style) {
+            box.SendScintilla(Sci::SCI_STYLESETFONT, style,
+                              style == 3 ? "DejaVu Serif" : "DejaVu Sans");
+            box.SendScintilla(Sci::SCI_STYLESETSIZE, style, 40L);
+        }
+        box.SendScintilla(Sci::SCI_STYLESETBOLD, 1UL, 1L);
+        box.show();
+        box.SendScintilla(Sci::SCI_SETTEXT, 0UL, text.constData());
+        restyle();
+    }
+    // Styles by word, from the text itself, as a lexer would after each edit.
+    void restyle()
+    {
+        const QByteArray text = bytes(box);
+        box.SendScintilla(Sci::SCI_STARTSTYLING, 0UL, 0L);
+        int word = 0;
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = text.indexOf(' ', at);
+            end = end < 0 ? text.size() : end + 1;
+            box.SendScintilla(Sci::SCI_SETSTYLING, static_cast<unsigned long>(end - at),
+                              long(word++ % 4));
+            at = end;
+        }
+    }
+    std::vector<long> places()
+    {
+        std::vector<long> x;
+        const long length = box.SendScintilla(Sci::SCI_GETLENGTH);
+        for (long at = 0; at <= length; ++at)
+            x.push_back(box.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, at));
+        return x;
+    }
+};
+
+QByteArray longStyledText()
+{
+    QByteArray text;
+    const char *const words[] = {"the ", "garden ", "AVAWAY ", "caf\xc3\xa9 ", "To\tTa ", "roses "};
+    for (int i = 0; text.size() < 20000; ++i)
+        text += words[(i * 5) % 6];
+    return text;
+}
+
+} // namespace
+
+void ComponentTest::longLineEditedIsPlacedAsWhenLaidOutAfresh_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addRow("a letter at the start") << 0 << 0 << QByteArray("W");
+    QTest::addRow("a letter inside a word") << 10002 << 0 << QByteArray("V");
+    QTest::addRow("a space, splitting a word") << 10003 << 0 << QByteArray(" ");
+    QTest::addRow("a tab in the middle") << 9000 << 0 << QByteArray("\t");
+    QTest::addRow("an accent in the middle") << 12001 << 0 << QByteArray("\xc3\xa9");
+    QTest::addRow("a word removed") << 15000 << 7 << QByteArray();
+    QTest::addRow("a letter at the end") << -1 << 0 << QByteArray("A");
+    QTest::addRow("the last letter removed") << -2 << 1 << QByteArray();
+}
+
+void ComponentTest::longLineEditedIsPlacedAsWhenLaidOutAfresh()
+{
+    QFETCH(int, at);
+    QFETCH(int, removed);
+    QFETCH(QByteArray, inserted);
+    StyledLine edited(longStyledText());
+    // Laid out once, as it is shown, then edited where the row says and styled again.
+    QVERIFY(edited.places().back() > 0);
+    const long length = edited.box.SendScintilla(Sci::SCI_GETLENGTH);
+    const long position = at == -1 ? length : at == -2 ? length - 1 : at;
+    edited.box.SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(position),
+                             long(removed));
+    edited.box.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(position),
+                             inserted.constData());
+    edited.restyle();
+
+    StyledLine fresh(bytes(edited.box));
+    QCOMPARE(bytes(fresh.box), bytes(edited.box));
+    QCOMPARE(edited.places(), fresh.places());
 }
 
 TAPESTREL_TEST_MAIN(ComponentTest)
