@@ -5,6 +5,7 @@
 #include "buffer/encoding.h"
 #include "buffer/gapplacement.h"
 #include "buffer/keytable.h"
+#include "buffer/utf8.h"
 #include "fakeplatform.h"
 #include "fileio/fileio.h"
 #include "fixtures.h"
@@ -88,6 +89,8 @@ private slots:
     void horizontalScrollBarFollowsTheDocumentOnShow();
     void largeSelectionWithoutMemoryFailsOneAction_data();
     void largeSelectionWithoutMemoryFailsOneAction();
+    void utf8CheckGivesOneVerdictWhereverItIsSplit_data();
+    void utf8CheckGivesOneVerdictWhereverItIsSplit();
 
 private:
     std::unique_ptr<DocumentBuffer> m_buffer;
@@ -750,6 +753,42 @@ void BufferTest::largeSelectionWithoutMemoryFailsOneAction()
     QVERIFY(e.text().textView().last(100) == end);
     // The selection itself was made; only offering it failed.
     QCOMPARE(e.text().selectionLength(), size);
+}
+
+void BufferTest::utf8CheckGivesOneVerdictWhereverItIsSplit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    // The faults sit at every offset around the check's 8- and 32-byte steps.
+    const QByteArray ascii(100, 'a');
+    for (int at : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 99}) {
+        QTest::addRow("a stray continuation byte at %d", at)
+            << QByteArray(ascii).insert(at, "\x80") << false;
+        QTest::addRow("a two-byte letter at %d", at)
+            << QByteArray(ascii).insert(at, "\xc3\xa9") << true;
+        QTest::addRow("a lead byte without its ends at %d", at)
+            << QByteArray(ascii).insert(at, "\xe2\x80") << false;
+    }
+    QTest::addRow("plain ASCII") << ascii << true;
+    QTest::addRow("an overlong slash") << ascii + "\xc0\xaf" << false;
+    QTest::addRow("a surrogate") << ascii + "\xed\xa0\x80" << false;
+    QTest::addRow("past the last code point") << ascii + "\xf4\x90\x80\x80" << false;
+    QTest::addRow("an emoji") << ascii + "\xf0\x9f\x8c\xb9" + ascii << true;
+    QTest::addRow("cut inside the last letter") << ascii + "\xf0\x9f\x8c" << false;
+    QTest::addRow("a byte never used") << ascii + "\xff" << false;
+}
+
+void BufferTest::utf8CheckGivesOneVerdictWhereverItIsSplit()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    for (qsizetype piece :
+         {qsizetype(1), qsizetype(3), qsizetype(8), qsizetype(33), bytes.size()}) {
+        Utf8Validator check;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            check.feed(bytes.constData() + at, size_t(std::min(piece, bytes.size() - at)));
+        QVERIFY2(check.finish() == utf8, qPrintable(QStringLiteral("in pieces of %1").arg(piece)));
+    }
 }
 
 TAPESTREL_TEST_MAIN(BufferTest)

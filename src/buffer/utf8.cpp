@@ -22,7 +22,14 @@ bool Utf8Validator::feed(const char *data, std::size_t size)
             continue;
         }
         if (c < 0x80) {
-            // Runs of ASCII are the common case: eight bytes at a time.
+            // Runs of ASCII are the common case: thirty-two bytes at a time, then eight.
+            while (end - p >= 32) {
+                std::uint64_t words[4];
+                std::memcpy(words, p, sizeof words);
+                if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
+                    break;
+                p += 32;
+            }
             while (end - p >= 8) {
                 std::uint64_t word;
                 std::memcpy(&word, p, sizeof word);
