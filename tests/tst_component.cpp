@@ -7,6 +7,8 @@
 #include <Platform.h>
 #include <Qsci/qsciscintillabase.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTextLayout>
 #include <QWidget>
@@ -73,6 +75,8 @@ private slots:
     void charactersEndWhereTheLinePlacesTheCursor();
     void longLineEditedIsPlacedAsWhenLaidOutAfresh_data();
     void longLineEditedIsPlacedAsWhenLaidOutAfresh();
+    void measuredTextIsDrawnAsUnmeasuredText_data();
+    void measuredTextIsDrawnAsUnmeasuredText();
 };
 
 void ComponentTest::linesStartWhereTheirEndsSay_data()
@@ -281,6 +285,52 @@ void ComponentTest::longLineEditedIsPlacedAsWhenLaidOutAfresh()
     StyledLine fresh(bytes(edited.box));
     QCOMPARE(bytes(fresh.box), bytes(edited.box));
     QCOMPARE(edited.places(), fresh.places());
+}
+
+void ComponentTest::measuredTextIsDrawnAsUnmeasuredText_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("left");
+    for (const char *face : {"DejaVu Sans Mono", "DejaVu Sans", "DejaVu Serif"}) {
+        QTest::addRow("%s, whole pixel", face)
+            << QByteArray(face) << QByteArray("<P>The roses came out in <B>June</B>;") << 10.0;
+        QTest::addRow("%s, between pixels", face)
+            << QByteArray(face) << QByteArray("AVAWAY To Ta \"kerned\" fi ffl") << 10.3;
+        QTest::addRow("%s, accents (not kept)", face)
+            << QByteArray(face) << QByteArray("caf\xc3\xa9 na\xc3\xafve") << 4.5;
+    }
+}
+
+void ComponentTest::measuredTextIsDrawnAsUnmeasuredText()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(QByteArray, text);
+    QFETCH(double, left);
+    Scintilla::Font font;
+    font.Create(Scintilla::FontParameters(face.constData(), 14));
+    const auto draw = [&](bool measureFirst) {
+        QImage image(600, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        std::unique_ptr<Scintilla::Surface> surface(Scintilla::Surface::Allocate(0));
+        surface->Init(&painter);
+        surface->SetUnicodeMode(true);
+        if (measureFirst) {
+            std::vector<Scintilla::XYPOSITION> positions(size_t(text.size()));
+            surface->MeasureWidths(font, text.constData(), int(text.size()), positions.data());
+        }
+        const Scintilla::PRectangle area(Scintilla::XYPOSITION(left), 0, 600, 40);
+        surface->DrawTextTransparent(area, font, 28, text.constData(), int(text.size()),
+                                     Scintilla::ColourDesired(0x20, 0x40, 0xa0));
+        painter.end();
+        return image;
+    };
+    const QImage unmeasured = draw(false);
+    QImage blank(unmeasured.size(), unmeasured.format());
+    blank.fill(Qt::white);
+    QVERIFY(unmeasured != blank);
+    QCOMPARE(draw(true), unmeasured);
 }
 
 TAPESTREL_TEST_MAIN(ComponentTest)
