@@ -62,6 +62,18 @@ QByteArray mixedLines()
     return text + "no end";
 }
 
+// A font of the component's; its own type frees nothing when it goes.
+struct ComponentFont {
+    Scintilla::Font font;
+    ComponentFont(const char *face, float size)
+    {
+        font.Create(Scintilla::FontParameters(face, size));
+    }
+    ~ComponentFont() { font.Release(); }
+    ComponentFont(const ComponentFont &) = delete;
+    ComponentFont &operator=(const ComponentFont &) = delete;
+};
+
 } // namespace
 
 class ComponentTest : public QObject {
@@ -166,8 +178,8 @@ void ComponentTest::charactersEndWhereTheLinePlacesTheCursor()
     QFETCH(QByteArray, face);
     QFETCH(QByteArray, text);
     QWidget window;
-    Scintilla::Font font;
-    font.Create(Scintilla::FontParameters(face.constData(), 10));
+    ComponentFont face10(face.constData(), 10);
+    Scintilla::Font &font = face10.font;
     const QFont &qfont = *reinterpret_cast<QFont *>(font.GetID());
     std::unique_ptr<Scintilla::Surface> surface(Scintilla::Surface::Allocate(0));
     surface->Init(&window);
@@ -307,8 +319,8 @@ void ComponentTest::measuredTextIsDrawnAsUnmeasuredText()
     QFETCH(QByteArray, face);
     QFETCH(QByteArray, text);
     QFETCH(double, left);
-    Scintilla::Font font;
-    font.Create(Scintilla::FontParameters(face.constData(), 14));
+    ComponentFont face14(face.constData(), 14);
+    Scintilla::Font &font = face14.font;
     const auto draw = [&](bool measureFirst) {
         QImage image(600, 40, QImage::Format_RGB32);
         image.fill(Qt::white);
