@@ -123,6 +123,13 @@ void BufferTest::gapFollowsTheCaretUnlessHeld()
     m_buffer->setSelectionStart(text.size() - 10);
     m_buffer->repaint();
     QTRY_COMPARE(gap(), text.size() - 10);
+    // A jump by key: the gap reaches the caret after the one paint that shows it, not at
+    // the next paint (the caret does not blink here, so no other paint comes).
+    m_buffer->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 0UL);
+    QTest::keyClick(m_buffer.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(gap(), 0, 2000);
+    QTest::keyClick(m_buffer.get(), Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(gap(), text.size(), 2000);
     QCOMPARE(m_buffer->wholeText(), text);
 }
 

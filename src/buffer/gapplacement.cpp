@@ -14,9 +14,14 @@ using Sci = QsciScintillaBase;
 
 GapPlacement::GapPlacement(QsciScintillaBase *view) : QObject(view), m_view(view)
 {
+    // The component tells of a moved caret from inside the paint that shows it (or from
+    // idle work after one), so the move is queued from here to run once that paint is done:
+    // waiting for the next paint would leave it to the first key after a jump.
     connect(view, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-        if (updated & Sci::SC_UPDATE_SELECTION)
+        if (updated & Sci::SC_UPDATE_SELECTION) {
             m_wanted = true;
+            schedule();
+        }
     });
     view->viewport()->installEventFilter(this);
 }
