@@ -107,6 +107,8 @@ private slots:
     void invalidUtf8InAUtf8DocumentStopsMatches();
     void replaceAllPastTheLimitLeavesTheDocument_data();
     void replaceAllPastTheLimitLeavesTheDocument();
+    void replaceAllJoiningTooMuchIntoLongLinesLeavesTheDocument_data();
+    void replaceAllJoiningTooMuchIntoLongLinesLeavesTheDocument();
     void replaceAllOutOfMemoryLeavesTheDocument();
     void escapeStopsALongReplaceAllInTheWindow();
     void findWindowSaysNotFoundAndBadExpressionsInItsStatusLine();
@@ -441,6 +443,53 @@ void SearchTest::replaceAllPastTheLimitLeavesTheDocument()
         QVERIFY(!m_text->isUndoAvailable());
     } else {
         QCOMPARE(m_text->wholeText(), QByteArray(80, 'b'));
+    }
+}
+
+void SearchTest::replaceAllJoiningTooMuchIntoLongLinesLeavesTheDocument_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("replaced");
+
+    // 20992 lines of 999 bytes and an LF: joined they make one line of 20971008 bytes,
+    // 512 bytes within what a document may hold in long lines, and with a byte in place
+    // of each LF one of 20992000, past it.
+    QTest::newRow("joined within the limit") << QString() << true;
+    QTest::newRow("joined with a byte for each line end") << QStringLiteral("b") << false;
+}
+
+void SearchTest::replaceAllJoiningTooMuchIntoLongLinesLeavesTheDocument()
+{
+    QFETCH(QString, replacement);
+    QFETCH(bool, replaced);
+
+    QByteArray line;
+    for (int word = 0; word < 200; ++word)
+        line += "abcd ";
+    line.back() = '\n';
+    const qint64 lines = 20992;
+    QByteArray document;
+    document.reserve(line.size() * lines);
+    for (qint64 i = 0; i < lines; ++i)
+        document += line;
+    QVERIFY(fixtures::setBytes(*m_text, document));
+    m_text->setSelectionStart(5);
+    const finder::Result result =
+        finder::replaceAll(*m_text, makeQuery(QStringLiteral("\n"), regex, replacement));
+    if (replaced) {
+        QCOMPARE(result.message, QStringLiteral("Replaced 20992 matches."));
+        QCOMPARE(m_text->length(), 999 * lines);
+        QCOMPARE(m_text->lines(), 1);
+        m_text->undo();
+        QCOMPARE(m_text->wholeText(), document);
+    } else {
+        QCOMPARE(result.message,
+                 QStringLiteral("Replacing every match would make lines longer than the editor "
+                                "can show.") +
+                     unchanged);
+        QCOMPARE(m_text->wholeText(), document);
+        QCOMPARE(m_text->selectionStart(), 5);
+        QVERIFY(!m_text->isUndoAvailable());
     }
 }
 

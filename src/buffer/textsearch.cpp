@@ -2,6 +2,7 @@
 #include "buffer/textsearch.h"
 
 #include "buffer/documentbuffer.h"
+#include "buffer/linecolouring.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -749,6 +750,28 @@ void Searcher::appendReplacement(QByteArray &out, const QByteArray &replacement)
     }
 }
 
+namespace {
+
+// The bytes in long lines of the text once the pieces are put in, as an open counts them:
+// removing line ends can join a whole document into one line.
+qint64 longBytesAfter(QByteArrayView text, const Replaced &replaced)
+{
+    linecolouring::LineShape shape;
+    qint64 kept = 0;
+    for (size_t i = 0; i < replaced.pieces.size(); ++i) {
+        const Replaced::Piece &piece = replaced.pieces[i];
+        const qint64 bytesEnd =
+            i + 1 < replaced.pieces.size() ? replaced.pieces[i + 1].offset : replaced.bytes.size();
+        shape.feed(text.sliced(kept, piece.start - kept));
+        shape.feed(QByteArrayView(replaced.bytes).sliced(piece.offset, bytesEnd - piece.offset));
+        kept = piece.end;
+    }
+    shape.feed(text.sliced(kept));
+    return shape.longBytes();
+}
+
+} // namespace
+
 Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 limit,
                     Progress *progress)
 {
@@ -824,6 +847,8 @@ Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 li
     } catch (const std::bad_alloc &) {
         return failed(Status::OutOfMemory);
     }
+    if (longBytesAfter(text, result) > linecolouring::longLinesUpTo)
+        return failed(Status::LinesTooLong);
     return result;
 }
 

@@ -44,6 +44,9 @@ enum class Status {
     TooMuchMemory,
     // Replacing would make the document larger than the limit it was given.
     TooLarge,
+    // Replacing would put more bytes in long lines than a document may hold (see
+    // linecolouring::longLinesUpTo): the text box would hold the window laying them out.
+    LinesTooLong,
     // The memory ran out.
     OutOfMemory,
 };
@@ -147,8 +150,8 @@ struct Replaced {
 };
 
 // Builds them in one pass over the searcher's text, without changing it. When the document
-// would grow past limit bytes, memory runs out or the search does not end, status says so
-// and nothing is built.
+// would grow past limit bytes or hold too much in long lines, memory runs out or the
+// search does not end, status says so and nothing is built.
 Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 limit,
                     Progress *progress = nullptr);
 

@@ -66,6 +66,11 @@ Result ended(Status status, bool replacingAll)
                                         "than the editor can hold.") +
                          unchanged;
         break;
+    case Status::LinesTooLong:
+        result.message = QStringLiteral("Replacing every match would make lines longer than "
+                                        "the editor can show.") +
+                         unchanged;
+        break;
     case Status::OutOfMemory:
     case Status::Done:
         result.message = replacingAll
