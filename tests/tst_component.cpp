@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextLayout>
 #include <QWidget>
@@ -65,9 +66,9 @@ QByteArray mixedLines()
 // A font of the component's; its own type frees nothing when it goes.
 struct ComponentFont {
     Scintilla::Font font;
-    ComponentFont(const char *face, float size)
+    ComponentFont(const char *face, float size, int weight = 400)
     {
-        font.Create(Scintilla::FontParameters(face, size));
+        font.Create(Scintilla::FontParameters(face, size, weight));
     }
     ~ComponentFont() { font.Release(); }
     ComponentFont(const ComponentFont &) = delete;
@@ -75,6 +76,10 @@ struct ComponentFont {
 };
 
 } // namespace
+
+namespace Scintilla {
+bool MeasuresAsciiFromAdvances(Font &font, WindowID wid);
+}
 
 class ComponentTest : public QObject {
     Q_OBJECT
@@ -89,6 +94,8 @@ private slots:
     void longLineEditedIsPlacedAsWhenLaidOutAfresh();
     void measuredTextIsDrawnAsUnmeasuredText_data();
     void measuredTextIsDrawnAsUnmeasuredText();
+    void asciiFromAdvancesEndsWhereTheLinePlacesTheCursor_data();
+    void asciiFromAdvancesEndsWhereTheLinePlacesTheCursor();
 };
 
 void ComponentTest::linesStartWhereTheirEndsSay_data()
@@ -343,6 +350,73 @@ void ComponentTest::measuredTextIsDrawnAsUnmeasuredText()
     blank.fill(Qt::white);
     QVERIFY(unmeasured != blank);
     QCOMPARE(draw(true), unmeasured);
+}
+
+void ComponentTest::asciiFromAdvancesEndsWhereTheLinePlacesTheCursor_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<double>("size");
+    // Kerned faces with ligatures (DejaVu Sans and Serif, the editor's bold face among
+    // them) and a face without either.
+    QTest::newRow("DejaVu Sans Mono") << QByteArray("DejaVu Sans Mono") << false << 10.0;
+    QTest::newRow("DejaVu Sans") << QByteArray("DejaVu Sans") << false << 10.0;
+    QTest::newRow("DejaVu Sans bold, 8.25") << QByteArray("DejaVu Sans") << true << 8.25;
+    QTest::newRow("DejaVu Serif, 13") << QByteArray("DejaVu Serif") << false << 13.0;
+}
+
+void ComponentTest::asciiFromAdvancesEndsWhereTheLinePlacesTheCursor()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(bool, bold);
+    QFETCH(double, size);
+    QWidget window;
+    ComponentFont built(face.constData(), float(size), bold ? 700 : 400);
+    Scintilla::Font &font = built.font;
+    const QFont &qfont = *reinterpret_cast<QFont *>(font.GetID());
+    std::unique_ptr<Scintilla::Surface> surface(Scintilla::Surface::Allocate(0));
+    surface->Init(&window);
+    surface->SetUnicodeMode(true);
+    const auto measure = [&](const QByteArray &text) {
+        std::vector<Scintilla::XYPOSITION> positions(size_t(text.size()));
+        surface->MeasureWidths(font, text.constData(), int(text.size()), positions.data());
+        return positions;
+    };
+
+    // Enough text measured that the advances are worth building, as in a long line.
+    const QByteArray warm = QByteArray("The roses came out in June; ").repeated(40);
+    QVERIFY(!Scintilla::MeasuresAsciiFromAdvances(font, &window));
+    for (int i = 0; i < 64; ++i)
+        measure(warm);
+    QVERIFY(Scintilla::MeasuresAsciiFromAdvances(font, &window));
+
+    std::vector<QByteArray> texts = {
+        "AVAWAYTo Ta LT Yo \"quoted\" (kerned pairs) r. y, F. P.",
+        "fi ffl office fjord",
+        "x",
+        "   ",
+        "<A HREF=\"page.htm#top\">Top</A> &amp; {braces} [brackets] 0123456789",
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk",
+    };
+    QRandomGenerator random(26);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray text(1 + random.bounded(i < 150 ? 30 : 400), Qt::Uninitialized);
+        for (char &c : text)
+            c = char(0x20 + random.bounded(0x5f));
+        texts.push_back(text);
+    }
+    for (const QByteArray &text : texts) {
+        QTextLayout layout(QString::fromLatin1(text), qfont, &window);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        std::vector<Scintilla::XYPOSITION> expected;
+        for (qsizetype at = 1; at <= text.size(); ++at)
+            expected.push_back(Scintilla::XYPOSITION(line.cursorToX(int(at))));
+        if (measure(text) != expected)
+            QFAIL(qPrintable(QStringLiteral("placed apart from the line: \"%1\"")
+                                 .arg(QString::fromLatin1(text))));
+    }
 }
 
 TAPESTREL_TEST_MAIN(ComponentTest)
