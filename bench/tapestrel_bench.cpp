@@ -500,6 +500,11 @@ int childReplaceAll(const QString &path, const QString &pattern, const QString &
     editor.watch->waitForPaint();
     report("painted_ms", monotonicMs() - t0);
     const QString said = find->findChild<QLabel *>(QStringLiteral("FindStatus"))->text();
+    // A result with more in long lines than an open takes is refused, the document kept.
+    if (said.startsWith(QLatin1String("Replacing every match would make lines longer"))) {
+        report("refused", 1);
+        return text->length() == size ? 0 : 1;
+    }
     if (!said.startsWith(QLatin1String("Replaced "))) {
         std::fprintf(stderr, "replace-all: %s\n", qPrintable(said));
         return 1;
@@ -902,6 +907,18 @@ void searchRows(const QString &self, int biggest, int runs)
         row(QStringLiteral("Undo of that Replace All"), all.value("undo_replace_all_ms"),
             QStringLiteral("ms"));
     }
+    // Every line end taken away: one line of the whole document, which is refused.
+    const auto joined = medians(self,
+                                {QStringLiteral("replace-all"), sample(biggest * mb, false),
+                                 QStringLiteral("re:\\r\\n"), QString()},
+                                runs);
+    row(QStringLiteral("Replace All of \\r\\n by nothing in %1 MB (%2)")
+            .arg(biggest)
+            .arg(joined.value("refused") > 0 ? QStringLiteral("refused")
+                                             : QStringLiteral("replaced")),
+        joined.value("replace_all_ms"), QStringLiteral("ms"), -1, QStringLiteral("≤ 1000 ms"));
+    row(QStringLiteral("longest the window waited during it"),
+        joined.value("replace_all_longest_gap_ms"), QStringLiteral("ms"));
     const auto check = medians(self, {QStringLiteral("check"), sample(1 * mb, false)}, runs);
     row(QStringLiteral("Check HTML of a 1 MB page (%1 findings)")
             .arg(check.value("findings"), 0, 'f', 0),
