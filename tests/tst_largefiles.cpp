@@ -658,25 +658,54 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<qint64>("longBytes");
+        // Each byte beyond ASCII in a word of slowWordFrom bytes or more in a long line
+        // weighs nonAsciiWeight bytes.
+        QTest::addColumn<qint64>("beyondAscii");
         const qint64 from = linecolouring::longLineFrom;
         const QByteArray line(from, 'x');
-        QTest::newRow("no long line") << "ab\r\n" + line.left(from - 1) + "\rcd" << qint64(0);
-        QTest::newRow("one exactly long") << "ab\r\n" + line + "\r\ncd" << from;
+        QTest::newRow("no long line")
+            << "ab\r\n" + line.left(from - 1) + "\rcd" << qint64(0) << qint64(0);
+        QTest::newRow("one exactly long") << "ab\r\n" + line + "\r\ncd" << from << qint64(0);
         QTest::newRow("two, ended by CR and by LF")
-            << line + 'y' + '\r' + line + "zz\n" + line.left(10) << 2 * from + 3;
-        QTest::newRow("running to the end") << "a\n" + line + line << 2 * from;
-        QTest::newRow("CR LF between long lines") << line + "\r\n" + line << 2 * from;
+            << line + 'y' + '\r' + line + "zz\n" + line.left(10) << 2 * from + 3 << qint64(0);
+        QTest::newRow("running to the end") << "a\n" + line + line << 2 * from << qint64(0);
+        QTest::newRow("CR LF between long lines") << line + "\r\n" + line << 2 * from << qint64(0);
+        // Bytes beyond ASCII at the start of a long line, across pieces, after the point
+        // where it became long, and in the short lines around it (not counted).
+        QByteArray mixed = line;
+        mixed.replace(0, 6, "\xd0\x96\xd0\xb8\xd0\xb7");
+        mixed.replace(4095, 2, "\xc3\xa9");
+        QTest::newRow("beyond ASCII in a long line")
+            << "\xc3\xa9\r\n" + mixed + "\xe6\xbc\xa2\xff\nshort \xc3\xa9\n"
+            << from + 4 << qint64(12);
+        // Words one byte short of slowWordFrom, and just that long, all beyond ASCII.
+        const QByteArray shortWord = QByteArray("\xd0\x96").repeated(15) + "x";
+        const QByteArray longWord = QByteArray("\xd0\x96").repeated(16);
+        static_assert(linecolouring::slowWordFrom == 32);
+        const QByteArray shortWords = (shortWord + ' ').repeated(2048);
+        const QByteArray longWords = (longWord + ". ").repeated(2048);
+        QTest::newRow("beyond ASCII in short words of a long line")
+            << shortWords + "\n"
+            << qint64(shortWords.size()) << qint64(0);
+        QTest::newRow("beyond ASCII in long words of a long line")
+            << longWords + "\n"
+            << qint64(longWords.size()) << qint64(32 * 2048);
+        QTest::newRow("beyond ASCII only in short lines")
+            << QByteArray("\xc3\xa9 caf\xc3\xa9\r\n").repeated(20000) << qint64(0) << qint64(0);
     }
 
     void longLineBytesInPieces()
     {
         QFETCH(QByteArray, text);
         QFETCH(qint64, longBytes);
+        QFETCH(qint64, beyondAscii);
         for (qsizetype piece : {qsizetype(1000), qsizetype(4096), text.size()}) {
             linecolouring::LineShape shape;
             for (qsizetype at = 0; at < text.size(); at += piece)
                 shape.feed(QByteArrayView(text).sliced(at, qMin(piece, text.size() - at)));
             QCOMPARE(shape.longBytes(), longBytes);
+            QCOMPARE(shape.longWeight(),
+                     longBytes + (linecolouring::nonAsciiWeight - 1) * beyondAscii);
         }
         qint64 found = 0;
         linecolouring::forEachLongLine(text, [&](qsizetype begin, qsizetype end) {
@@ -695,6 +724,8 @@ private slots:
         QTest::addColumn<int>("shape");
         QTest::addColumn<bool>("opens");
         QTest::newRow("one line, one byte over") << int(OneLine) << false;
+        QTest::newRow("one line beyond ASCII, one character over its weight")
+            << int(OneLineBeyondAscii) << false;
         QTest::newRow("many long lines, exactly at the limit") << int(ManyLines) << true;
         QTest::newRow("many long lines, one byte over") << int(ManyLinesOver) << false;
         QTest::newRow("long lines at the start and the end, one byte over")
@@ -711,6 +742,11 @@ private slots:
         const QByteArray line(linecolouring::longLineFrom, 'w');
         if (shape == OneLine) {
             page = "<P>short</P>\r\n" + QByteArray(limit + 1, 'w');
+        } else if (shape == OneLineBeyondAscii) {
+            // Cyrillic of two bytes a letter with no space, each byte weighing
+            // nonAsciiWeight, a letter more than the limit takes.
+            const qint64 letters = limit / (2 * linecolouring::nonAsciiWeight) + 1;
+            page = "<P>short</P>\r\n" + QByteArray("\xd0\x96").repeated(letters);
         } else {
             // Long lines of words and tags between short ones, in CR LF.
             QByteArray long1;
@@ -804,7 +840,7 @@ private slots:
     }
 
 private:
-    enum Shape { OneLine, ManyLines, ManyLinesOver, SmallThenOver };
+    enum Shape { OneLine, OneLineBeyondAscii, ManyLines, ManyLinesOver, SmallThenOver };
     QTemporaryDir m_dir;
     QByteArray m_bytes;
     QString m_path;

@@ -63,7 +63,7 @@ public:
             return false;
         }
         m_shape.feed(QByteArrayView(data, n));
-        if (m_shape.longBytes() > linecolouring::longLinesUpTo) {
+        if (m_shape.longWeight() > linecolouring::longLinesUpTo) {
             m_status = LoadStatus::LinesTooLong;
             return false;
         }

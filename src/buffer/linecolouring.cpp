@@ -214,6 +214,32 @@ const char *firstLineEnd(const char *from, const char *to)
 
 } // namespace
 
+qint64 LineShape::weigh(const char *from, const char *to)
+{
+    // Only a word of at least slowWordFrom bytes makes a piece of the layout that the
+    // text box neither finds in its cache nor shares with another word; its bytes beyond
+    // ASCII are those that cost.
+    qint64 extra = 0;
+    for (; from < to; ++from) {
+        const auto c = static_cast<unsigned char>(*from);
+        if (!isWordByte(c)) {
+            m_word = 0;
+            m_wordHigh = 0;
+            continue;
+        }
+        ++m_word;
+        if (c < 0x80 && m_word != slowWordFrom)
+            continue;
+        if (c >= 0x80)
+            ++m_wordHigh;
+        if (m_word == slowWordFrom)
+            extra += (nonAsciiWeight - 1) * m_wordHigh;
+        else if (m_word > slowWordFrom)
+            extra += nonAsciiWeight - 1;
+    }
+    return extra;
+}
+
 void LineShape::feed(QByteArrayView piece)
 {
     const char *at = piece.data();
@@ -223,10 +249,11 @@ void LineShape::feed(QByteArrayView piece)
             // In a long line: every byte up to its end counts.
             const char *lineEnd = firstLineEnd(at, end);
             m_long += lineEnd - at;
+            m_longExtra += weigh(at, lineEnd);
             m_run += lineEnd - at;
             if (lineEnd == end)
                 return;
-            m_run = 0;
+            endLine();
             at = lineEnd + 1;
             continue;
         }
@@ -234,15 +261,27 @@ void LineShape::feed(QByteArrayView piece)
         // that every line ending there was short, and the next one begins after the last.
         const char *window = at + qMin<qint64>(longLineFrom - m_run, end - at);
         if (const char *lineEnd = lastLineEnd(at, window)) {
-            m_run = 0;
+            endLine();
             at = lineEnd + 1;
             continue;
         }
+        // No line end: these bytes belong to a line that is long or may become so.
         m_run += window - at;
-        if (m_run >= longLineFrom)
+        m_runExtra += weigh(at, window);
+        if (m_run >= longLineFrom) {
             m_long += m_run;
+            m_longExtra += m_runExtra;
+        }
         at = window;
     }
+}
+
+void LineShape::endLine()
+{
+    m_run = 0;
+    m_runExtra = 0;
+    m_word = 0;
+    m_wordHigh = 0;
 }
 
 bool hasLongLine(QByteArrayView text)

@@ -33,22 +33,46 @@ constexpr qint64 slowLayoutFrom = qint64(4) << 20;
 // every screen of lines, a long line alone as much as many at once, is then laid out in
 // well under a second and in memory of a small part of the largest document. A document
 // with more is refused as it is read.
+//
+// A byte beyond ASCII in a word of slowWordFrom bytes or more in a long line counts as
+// nonAsciiWeight bytes. Shorter words recur and their measurements come from the text
+// box's cache; a longer one (Chinese or Japanese text has no spaces, and a minified page
+// may have none) is shaped by the toolkit a piece at a time, measured at 10 to 40 times
+// the cost of ASCII (the most where no installed font has the characters), so that a
+// line of it as long as an ASCII one would hold the window for many seconds on every key.
 constexpr qint64 longLinesUpTo = qint64(20) << 20;
+constexpr qint64 nonAsciiWeight = 32;
+constexpr qint64 slowWordFrom = 32;
 
 // Follows a text piece by piece, as it is read, and counts the bytes of its long lines.
-// CR and LF each end a line. A look per window of longLineFrom bytes, so that it costs
-// next to nothing beside the read.
+// CR and LF each end a line. A look per window of longLineFrom bytes where a line ends in
+// it, so that a document of short lines costs next to nothing beside the read; the bytes
+// of a line that runs across a window are weighed one by one.
 class LineShape {
 public:
     void feed(QByteArrayView piece);
     // The bytes so far in lines of at least longLineFrom bytes, the line still running
     // counted once it is that long.
     qint64 longBytes() const { return m_long; }
+    // The same with each byte beyond ASCII in a long word counted as nonAsciiWeight
+    // bytes: what is held to longLinesUpTo.
+    qint64 longWeight() const { return m_long + m_longExtra; }
 
 private:
-    // Bytes of the line still running at the end of what was fed.
+    // The weight that the bytes in [from, to) add to their bytes, following the word
+    // that runs on from the bytes before.
+    qint64 weigh(const char *from, const char *to);
+    void endLine();
+
+    // Bytes of the line still running at the end of what was fed, and the weight they
+    // add, counted only while it may turn out long.
     qint64 m_run = 0;
+    qint64 m_runExtra = 0;
     qint64 m_long = 0;
+    qint64 m_longExtra = 0;
+    // Bytes of the word running at the end of what was fed, and those beyond ASCII.
+    qint64 m_word = 0;
+    qint64 m_wordHigh = 0;
 };
 
 // True when some line of the text is at least longLineFrom bytes long.

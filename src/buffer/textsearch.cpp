@@ -752,9 +752,9 @@ void Searcher::appendReplacement(QByteArray &out, const QByteArray &replacement)
 
 namespace {
 
-// The bytes in long lines of the text once the pieces are put in, as an open counts them:
-// removing line ends can join a whole document into one line.
-qint64 longBytesAfter(QByteArrayView text, const Replaced &replaced)
+// The weight of the long lines of the text once the pieces are put in, as an open counts
+// it: removing line ends can join a whole document into one line.
+qint64 longWeightAfter(QByteArrayView text, const Replaced &replaced)
 {
     linecolouring::LineShape shape;
     qint64 kept = 0;
@@ -767,7 +767,7 @@ qint64 longBytesAfter(QByteArrayView text, const Replaced &replaced)
         kept = piece.end;
     }
     shape.feed(text.sliced(kept));
-    return shape.longBytes();
+    return shape.longWeight();
 }
 
 } // namespace
@@ -847,7 +847,7 @@ Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 li
     } catch (const std::bad_alloc &) {
         return failed(Status::OutOfMemory);
     }
-    if (longBytesAfter(text, result) > linecolouring::longLinesUpTo)
+    if (longWeightAfter(text, result) > linecolouring::longLinesUpTo)
         return failed(Status::LinesTooLong);
     return result;
 }
