@@ -96,6 +96,7 @@ private slots:
     void measuredTextIsDrawnAsUnmeasuredText();
     void asciiFromAdvancesEndsWhereTheLinePlacesTheCursor_data();
     void asciiFromAdvancesEndsWhereTheLinePlacesTheCursor();
+    void placesFarAlongALongLineAreExact();
 };
 
 void ComponentTest::linesStartWhereTheirEndsSay_data()
@@ -423,6 +424,38 @@ void ComponentTest::asciiFromAdvancesEndsWhereTheLinePlacesTheCursor()
         if (measure(text) != expected)
             QFAIL(qPrintable(QStringLiteral("placed apart from the line: \"%1\"")
                                  .arg(QString::fromLatin1(text))));
+    }
+}
+
+void ComponentTest::placesFarAlongALongLineAreExact()
+{
+    // Six million letters of a fixed-pitch face reach some 36 million pixels, where a
+    // float would round a place to 4 pixels; each place must be the sum of the letters'
+    // advances before it, in the toolkit's 1/64 pixels.
+    const long letters = 6000000;
+    QsciScintillaBase box;
+    box.resize(600, 200);
+    const auto defaultStyle = static_cast<unsigned long>(Sci::STYLE_DEFAULT);
+    box.SendScintilla(Sci::SCI_STYLESETFONT, defaultStyle, "DejaVu Sans Mono");
+    box.SendScintilla(Sci::SCI_STYLESETSIZE, defaultStyle, 10L);
+    box.SendScintilla(Sci::SCI_STYLECLEARALL);
+    box.show();
+    const QByteArray text(letters, 'x');
+    box.SendScintilla(Sci::SCI_SETTEXT, 0UL, text.constData());
+
+    // The advance as the text box's own surface measures it in the same face.
+    ComponentFont face("DejaVu Sans Mono", 10);
+    std::unique_ptr<Scintilla::Surface> surface(Scintilla::Surface::Allocate(0));
+    surface->Init(&box);
+    Scintilla::XYPOSITION two[2];
+    surface->MeasureWidths(face.font, "xx", 2, two);
+    const double advance = two[0];
+    QCOMPARE(two[1], 2 * advance);
+
+    const long start = box.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 0L);
+    for (long at = letters - 100000; at <= letters; at += 997) {
+        const long expected = long(double(start) + double(at) * advance);
+        QCOMPARE(box.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, at), expected);
     }
 }
 
