@@ -2,6 +2,7 @@
 // The editing commands of the main window, run through its real buttons, menu items and
 // keys: tag wrap, entities and line breaks, Cut, Copy and Paste, the font steps, and undo.
 #include "buffer/documentbuffer.h"
+#include "buffer/linecolouring.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
 #include "main/mainwindow.h"
@@ -100,6 +101,8 @@ private slots:
     void pasteOfEmptyClipboardRemovesSelection();
     void pasteWritesLineEndsAsCrLf_data();
     void pasteWritesLineEndsAsCrLf();
+    void pasteMakingLinesTooLongIsRefused_data();
+    void pasteMakingLinesTooLongIsRefused();
     void pasteEncodesInTheDocumentsMode_data();
     void pasteEncodesInTheDocumentsMode();
     void copyAndPasteKeepSingleByteDocumentExact();
@@ -528,6 +531,50 @@ void CommandsTest::pasteWritesLineEndsAsCrLf()
     QCOMPARE(editor.text().wholeText(), "[" + inserted + "]\r\n");
     QCOMPARE(editor.text().selectionStart(), qint64(1 + inserted.size()));
     QCOMPARE(editor.text().selectionLength(), qint64(0));
+    QCOMPARE(focus(), &editor.text());
+}
+
+void CommandsTest::pasteMakingLinesTooLongIsRefused_data()
+{
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<bool>("pasted");
+    // Cyrillic letters of two bytes without a space, pasted between "<P>[" and "]</P>",
+    // each byte weighing nonAsciiWeight in a long line: as many as the line may take
+    // beside its 9 bytes of ASCII, and a letter more.
+    const int atLimit =
+        int((linecolouring::longLinesUpTo - 9) / (2 * linecolouring::nonAsciiWeight));
+    QTest::newRow("up to the limit") << atLimit << true;
+    QTest::newRow("a letter past it") << atLimit + 1 << false;
+}
+
+void CommandsTest::pasteMakingLinesTooLongIsRefused()
+{
+    QFETCH(int, letters);
+    QFETCH(bool, pasted);
+
+    FakePlatform platform;
+    Editor editor(platform);
+    QVERIFY(editor.ready());
+    platform.clipboard = QString(letters, QChar(0x416));
+    const QByteArray document("<P>[]</P>\r\n");
+    editor.load(document, 4, 0);
+
+    editor.run("Command3D14");
+
+    if (pasted) {
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(editor.text().length(), document.size() + 2 * letters);
+        QCOMPARE(editor.text().selectionStart(), qint64(4 + 2 * letters));
+        return;
+    }
+    QCOMPARE(platform.messages.size(), 1);
+    QCOMPARE(platform.messages.first().text,
+             QStringLiteral("The text is too long to paste here: its lines would be longer than "
+                            "the editor can show. The document is unchanged."));
+    QCOMPARE(platform.messages.first().icon, MessageIcon::Exclamation);
+    QCOMPARE(editor.text().wholeText(), document);
+    QCOMPARE(editor.text().selectionStart(), qint64(4));
+    QVERIFY(!editor.text().isUndoAvailable());
     QCOMPARE(focus(), &editor.text());
 }
 

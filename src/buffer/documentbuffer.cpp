@@ -8,6 +8,7 @@
 #include "buffer/gapplacement.h"
 #include "buffer/keytable.h"
 #include "buffer/lazyselection.h"
+#include "buffer/linecolouring.h"
 #include "buffer/textaccessible.h"
 #include "platform/platform.h"
 #include "widgets/windowfont.h"
@@ -212,7 +213,26 @@ void DocumentBuffer::replaceSelectionText(const QString &text)
 
 void DocumentBuffer::pasteText(const QString &text)
 {
-    replaceSelectionText(encoding::withDocumentLineEnds(text));
+    const QByteArray bytes = encode(encoding::withDocumentLineEnds(text));
+    // The weight of the long lines before and after: a paste may not take the document
+    // past what an open takes, though typing may have already.
+    const qint64 start = selectionStart();
+    const qint64 end = start + selectionLength();
+    linecolouring::LineShape before, after;
+    const QByteArrayView head = rangeView(0, start);
+    before.feed(head);
+    after.feed(head);
+    before.feed(rangeView(start, end - start));
+    after.feed(bytes);
+    const QByteArrayView tail = rangeView(end, length() - end);
+    before.feed(tail);
+    after.feed(tail);
+    if (after.longWeight() > linecolouring::longLinesUpTo &&
+        after.longWeight() > before.longWeight()) {
+        emit pasteRefused();
+        return;
+    }
+    replaceSelectionBytes(bytes);
 }
 
 qint64 DocumentBuffer::selectionStart() const

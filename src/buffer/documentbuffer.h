@@ -47,6 +47,8 @@ public:
     void replaceSelectionText(const QString &text);
     // Text pasted from another program (the clipboard, the X primary selection), which
     // carries LF line ends: it goes in with the document's CR LF, as replaceSelectionText.
+    // Text that would put more in long lines than an open takes (see
+    // linecolouring::longLinesUpTo) is refused with pasteRefused, the document unchanged.
     void pasteText(const QString &text);
 
     // Caret offset in bytes from the start; CR and LF count one each.
@@ -147,6 +149,8 @@ signals:
     void documentReplaced();
     // The document put aside for Undo or Redo is gone for good.
     void keptDocumentForgotten();
+    // A paste was refused: its lines would be longer than the text box can show.
+    void pasteRefused();
 
 protected:
     bool event(QEvent *e) override;

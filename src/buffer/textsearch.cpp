@@ -847,8 +847,15 @@ Replaced replaceAll(Searcher &searcher, const QByteArray &replacement, qint64 li
     } catch (const std::bad_alloc &) {
         return failed(Status::OutOfMemory);
     }
-    if (longWeightAfter(text, result) > linecolouring::longLinesUpTo)
-        return failed(Status::LinesTooLong);
+    // Held to what an open takes, unless the document already holds more (typing may
+    // have taken it there) and the replacing adds nothing to it.
+    const qint64 weight = longWeightAfter(text, result);
+    if (weight > linecolouring::longLinesUpTo) {
+        linecolouring::LineShape before;
+        before.feed(text);
+        if (weight > before.longWeight())
+            return failed(Status::LinesTooLong);
+    }
     return result;
 }
 

@@ -51,6 +51,15 @@ void outOfMemory(Platform &platform, QWidget *parent)
     platform.message(parent, request);
 }
 
+void linesTooLongToPaste(Platform &platform, QWidget *parent)
+{
+    MessageRequest request;
+    request.text = QStringLiteral("The text is too long to paste here: its lines would be longer "
+                                  "than the editor can show. The document is unchanged.");
+    request.icon = MessageIcon::Exclamation;
+    platform.message(parent, request);
+}
+
 void cut(DocumentBuffer &buffer, Platform &platform)
 {
     // The text goes from the document only once it is on the clipboard.

@@ -25,6 +25,8 @@ void cut(DocumentBuffer &buffer, Platform &platform);
 void copy(DocumentBuffer &buffer, Platform &platform);
 // The warning that an action was given up for want of memory.
 void outOfMemory(Platform &platform, QWidget *parent);
+// The warning that a paste was refused for the long lines it would make.
+void linesTooLongToPaste(Platform &platform, QWidget *parent);
 void paste(DocumentBuffer &buffer, Platform &platform);
 
 void enlargeFont(DocumentBuffer &buffer);

@@ -265,6 +265,8 @@ void MainWindow::buildCommands()
     // An action of the text box that ran out of memory says so.
     connect(m_text, &DocumentBuffer::memoryRanOut, this,
             [this] { commands::outOfMemory(m_platform, this); });
+    connect(m_text, &DocumentBuffer::pasteRefused, this,
+            [this] { commands::linesTooLongToPaste(m_platform, this); });
 }
 
 void MainWindow::setAid(Aid aid, bool on)
