@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -536,6 +537,7 @@ void CommandsTest::pasteWritesLineEndsAsCrLf()
 
 void CommandsTest::pasteMakingLinesTooLongIsRefused_data()
 {
+    QTest::addColumn<bool>("dropped");
     QTest::addColumn<int>("letters");
     QTest::addColumn<bool>("pasted");
     // Cyrillic letters of two bytes without a space, pasted between "<P>[" and "]</P>",
@@ -543,28 +545,50 @@ void CommandsTest::pasteMakingLinesTooLongIsRefused_data()
     // beside its 9 bytes of ASCII, and a letter more.
     const int atLimit =
         int((linecolouring::longLinesUpTo - 9) / (2 * linecolouring::nonAsciiWeight));
-    QTest::newRow("up to the limit") << atLimit << true;
-    QTest::newRow("a letter past it") << atLimit + 1 << false;
+    for (const bool dropped : {false, true}) {
+        const char *how = dropped ? "dropped from another program" : "pasted";
+        QTest::addRow("%s, up to the limit", how) << dropped << atLimit << true;
+        QTest::addRow("%s, a letter past it", how) << dropped << atLimit + 1 << false;
+    }
 }
 
 void CommandsTest::pasteMakingLinesTooLongIsRefused()
 {
+    QFETCH(bool, dropped);
     QFETCH(int, letters);
     QFETCH(bool, pasted);
 
     FakePlatform platform;
     Editor editor(platform);
     QVERIFY(editor.ready());
-    platform.clipboard = QString(letters, QChar(0x416));
+    const QString text(letters, QChar(0x416));
     const QByteArray document("<P>[]</P>\r\n");
     editor.load(document, 4, 0);
 
-    editor.run("Command3D14");
+    if (dropped) {
+        // Dragged over the text box to between the brackets, and let go there.
+        DocumentBuffer &box = editor.text();
+        const QPoint at(int(box.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 4L)),
+                        int(box.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 4L)) +
+                            2);
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(box.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(box.viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(box.viewport(), &drop);
+    } else {
+        platform.clipboard = text;
+        editor.run("Command3D14");
+    }
 
     if (pasted) {
         QVERIFY(platform.messages.isEmpty());
-        QCOMPARE(editor.text().length(), document.size() + 2 * letters);
-        QCOMPARE(editor.text().selectionStart(), qint64(4 + 2 * letters));
+        QVERIFY(editor.text().wholeText() == "<P>[" + text.toUtf8() + "]</P>\r\n");
+        if (!dropped)
+            QCOMPARE(editor.text().selectionStart(), qint64(4 + 2 * letters));
         return;
     }
     QCOMPARE(platform.messages.size(), 1);
@@ -575,7 +599,8 @@ void CommandsTest::pasteMakingLinesTooLongIsRefused()
     QCOMPARE(editor.text().wholeText(), document);
     QCOMPARE(editor.text().selectionStart(), qint64(4));
     QVERIFY(!editor.text().isUndoAvailable());
-    QCOMPARE(focus(), &editor.text());
+    if (!dropped)
+        QCOMPARE(focus(), &editor.text());
 }
 
 void CommandsTest::pasteEncodesInTheDocumentsMode_data()

@@ -15,6 +15,7 @@
 
 #include <Qsci/qscicommandset.h>
 
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -214,10 +215,18 @@ void DocumentBuffer::replaceSelectionText(const QString &text)
 void DocumentBuffer::pasteText(const QString &text)
 {
     const QByteArray bytes = encode(encoding::withDocumentLineEnds(text));
-    // The weight of the long lines before and after: a paste may not take the document
-    // past what an open takes, though typing may have already.
     const qint64 start = selectionStart();
-    const qint64 end = start + selectionLength();
+    if (!keepsLongLinesWithin(start, start + selectionLength(), bytes)) {
+        emit pasteRefused();
+        return;
+    }
+    replaceSelectionBytes(bytes);
+}
+
+bool DocumentBuffer::keepsLongLinesWithin(qint64 start, qint64 end, QByteArrayView bytes) const
+{
+    // The weight of the long lines before and after: new text may not take the document
+    // past what an open takes, though typing may have already.
     linecolouring::LineShape before, after;
     const QByteArrayView head = rangeView(0, start);
     before.feed(head);
@@ -227,12 +236,28 @@ void DocumentBuffer::pasteText(const QString &text)
     const QByteArrayView tail = rangeView(end, length() - end);
     before.feed(tail);
     after.feed(tail);
-    if (after.longWeight() > linecolouring::longLinesUpTo &&
-        after.longWeight() > before.longWeight()) {
-        emit pasteRefused();
-        return;
+    return after.longWeight() <= linecolouring::longLinesUpTo ||
+           after.longWeight() <= before.longWeight();
+}
+
+void DocumentBuffer::dropEvent(QDropEvent *e)
+{
+    // Text dragged in from another program is held to what a paste is; a drag within the
+    // text box only moves or copies what the document already holds.
+    const QMimeData *data = e->mimeData();
+    if (e->source() != this && data && data->hasText() && !data->hasUrls()) {
+        bool rectangular = false;
+        const QByteArray bytes = fromMimeData(data, rectangular);
+        const long at =
+            SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->position().x()),
+                          static_cast<long>(e->position().y()));
+        if (!keepsLongLinesWithin(at, at, bytes)) {
+            e->ignore();
+            emit pasteRefused();
+            return;
+        }
     }
-    replaceSelectionBytes(bytes);
+    QsciScintilla::dropEvent(e);
 }
 
 qint64 DocumentBuffer::selectionStart() const

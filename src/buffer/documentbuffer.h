@@ -149,7 +149,8 @@ signals:
     void documentReplaced();
     // The document put aside for Undo or Redo is gone for good.
     void keptDocumentForgotten();
-    // A paste was refused: its lines would be longer than the text box can show.
+    // A paste, or text dropped from another program, was refused: its lines would be
+    // longer than the text box can show.
     void pasteRefused();
 
 protected:
@@ -162,6 +163,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     // Text dragged in from another program, encoded in the buffer's mode like typed text.
@@ -171,6 +173,9 @@ protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
+    // False when putting bytes in place of [start, end) would hold more in long lines than
+    // an open takes and more than the document holds now.
+    bool keepsLongLinesWithin(qint64 start, qint64 end, QByteArrayView bytes) const;
     void applyModificationEvents();
     void reportChange();
     bool m_reportChange = false;
