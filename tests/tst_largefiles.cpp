@@ -257,6 +257,30 @@ private slots:
         QCOMPARE(m_window->windowTitle(), caption);
     }
 
+    // A file of nothing but line ends costs the text box about eight bytes a line: such a
+    // document is held to twice the limit with them counted. 2000 of them weigh 18000.
+    void emptyLinesAreWeighedAgainstTheLimit_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("status");
+        QTest::newRow("within twice the limit") << qint64(9000) << int(LoadStatus::Loaded);
+        QTest::newRow("a byte past it") << qint64(8999) << int(LoadStatus::TooLarge);
+    }
+
+    void emptyLinesAreWeighedAgainstTheLimit()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, status);
+        DocumentBuffer *text = m_window->buffer();
+        QVERIFY(fixtures::setBytes(*text, "kept"));
+        const QByteArray lines(2000, '\n');
+        const QString name = m_dir.filePath(QStringLiteral("empty-lines.htm"));
+        QVERIFY(writeFile(name, lines));
+        fileio::ReadableFile file(name);
+        QCOMPARE(int(text->loadKeepingPrevious(file, QString(), name, limit)), status);
+        QVERIFY(text->wholeText() == (status == int(LoadStatus::Loaded) ? lines : "kept"));
+    }
+
     // Small documents are coloured; the lexer follows the document into the view.
     void smallDocumentAfterALargeOneIsColouredAgain()
     {

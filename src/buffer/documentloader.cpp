@@ -17,6 +17,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The loader interface that SCI_CREATELOADER returns, declared as the Scintilla 3.10.1
 // bundled in QScintilla 2.13 publishes it in its ILoader.h: in the global namespace,
 // these three members in this order, no destructor of its own (the component frees
@@ -33,6 +37,33 @@ public:
 };
 
 namespace {
+
+// What the component holds for each line beside its bytes (where it starts, and its
+// state, markers and levels), about eight bytes: 100 MB of empty lines took 770 MB. A
+// document of short lines is held to twice the limit with them counted, so that a file of
+// nothing but line ends (a gigabyte of them would take eight) cannot take the memory the
+// limit keeps free. CR LF counts twice, so ordinary lines of a CR LF page weigh 16.
+constexpr qint64 lineEndCost = 8;
+
+// The CR and LF bytes in [data, data + n), sixteen at a step.
+qint64 lineEndBytes(const char *data, qint64 n)
+{
+    qint64 count = 0;
+    qint64 i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const int ends =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        count += __builtin_popcount(unsigned(ends));
+    }
+#endif
+    for (; i < n; ++i)
+        count += data[i] == '\r' || data[i] == '\n';
+    return count;
+}
 
 // Takes the text piece by piece into a new document of the component. The document is
 // made on the first piece, by the thread that fills it: claiming its room touches every
@@ -58,7 +89,8 @@ public:
 
     bool take(const char *data, qint64 n)
     {
-        if (m_size + n > m_limit) {
+        m_lineEnds += lineEndBytes(data, n);
+        if (m_size + n > m_limit || m_size + n + lineEndCost * m_lineEnds > 2 * m_limit) {
             m_status = LoadStatus::TooLarge;
             return false;
         }
@@ -151,6 +183,7 @@ private:
     linecolouring::LineShape m_shape;
     Utf8Validator m_utf8;
     qint64 m_size = 0;
+    qint64 m_lineEnds = 0;
     LoadStatus m_status = LoadStatus::Loaded;
 };
 
