@@ -7,6 +7,7 @@
 #include "fixtures.h"
 #include "main/mainwindow.h"
 #include "platform/qtplatform.h"
+#include "testutil.h"
 #include "widgets/widgets3d.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,6 +106,7 @@ private slots:
     void pasteWritesLineEndsAsCrLf();
     void pasteMakingLinesTooLongIsRefused_data();
     void pasteMakingLinesTooLongIsRefused();
+    void refusedPasteIsSaidInARealMessageBox();
     void pasteEncodesInTheDocumentsMode_data();
     void pasteEncodesInTheDocumentsMode();
     void copyAndPasteKeepSingleByteDocumentExact();
@@ -601,6 +604,40 @@ void CommandsTest::pasteMakingLinesTooLongIsRefused()
     QVERIFY(!editor.text().isUndoAvailable());
     if (!dropped)
         QCOMPARE(focus(), &editor.text());
+}
+
+// The refusal through the real platform: a real message box, answered by Escape, and
+// the keyboard back in the text box with the document as it was.
+void CommandsTest::refusedPasteIsSaidInARealMessageBox()
+{
+    QtPlatform platform;
+    Editor editor(platform);
+    QVERIFY(editor.ready());
+    const int letters = int(linecolouring::longLinesUpTo / (2 * linecolouring::nonAsciiWeight)) + 1;
+    QGuiApplication::clipboard()->setText(QString(letters, QChar(0x416)));
+    const QByteArray document("<P>[]</P>\r\n");
+    editor.load(document, 4, 0);
+
+    QString said;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    const bool shown = testutil::withModal([&] { editor.run("Command3D14"); },
+                                           [&](QWidget *modal) {
+                                               auto *box = qobject_cast<QMessageBox *>(modal);
+                                               QVERIFY(box);
+                                               said = box->text();
+                                               icon = box->icon();
+                                               QTest::keyClick(box, Qt::Key_Escape);
+                                           });
+    QVERIFY(shown);
+    QCOMPARE(said, QStringLiteral("The text is too long to paste here: its lines would be longer "
+                                  "than the editor can show. The document is unchanged."));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(editor.text().wholeText(), document);
+    QCOMPARE(editor.text().selectionStart(), qint64(4));
+    // The window's keyboard focus stays in the text box for when the window is active
+    // again (the offscreen platform does not give activation back by itself).
+    QCOMPARE(editor.form().focusWidget(), &editor.text());
 }
 
 void CommandsTest::pasteEncodesInTheDocumentsMode_data()

@@ -42,22 +42,31 @@ bool selectionToClipboard(DocumentBuffer &buffer, Platform &platform)
 
 } // namespace
 
-void outOfMemory(Platform &platform, QWidget *parent)
+namespace {
+
+// A warning that an edit was given up, the document left as it was.
+void warn(Platform &platform, QWidget *parent, const QString &text)
 {
     MessageRequest request;
-    request.text = QStringLiteral("There is not enough memory to copy the selection. The document "
-                                  "is unchanged.");
+    request.text = text;
     request.icon = MessageIcon::Exclamation;
     platform.message(parent, request);
 }
 
+} // namespace
+
+void outOfMemory(Platform &platform, QWidget *parent)
+{
+    warn(platform, parent,
+         QStringLiteral("There is not enough memory to copy the selection. The document "
+                        "is unchanged."));
+}
+
 void linesTooLongToPaste(Platform &platform, QWidget *parent)
 {
-    MessageRequest request;
-    request.text = QStringLiteral("The text is too long to paste here: its lines would be longer "
-                                  "than the editor can show. The document is unchanged.");
-    request.icon = MessageIcon::Exclamation;
-    platform.message(parent, request);
+    warn(platform, parent,
+         QStringLiteral("The text is too long to paste here: its lines would be longer "
+                        "than the editor can show. The document is unchanged."));
 }
 
 void cut(DocumentBuffer &buffer, Platform &platform)
