@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "buffer/documentbuffer.h"
+#include "buffer/earlyload.h"
 #include "document/documentfiles.h"
 #include "document/documentjournal.h"
 #include "document/emergencysave.h"
@@ -107,6 +109,12 @@ int main(int argc, char *argv[])
         }
     }
 
+    // A large file named to be opened is read from now on, beside the toolkit's start and
+    // the window's making; the open below takes the document when it is ready.
+    std::unique_ptr<EarlyLoad> early;
+    if (request.action == commandline::Action::Start)
+        early = EarlyLoad::start(file, DocumentBuffer::maximumLength());
+
     // The toolkit sees its own options and nothing else: not the file, and nothing after "--".
     std::vector<char *> toolkitArgv{argv[0]};
     for (const int i : request.toolkitArguments)
@@ -131,6 +139,7 @@ int main(int argc, char *argv[])
     RecoveryOffer offer(&window, window.buffer(), window.files(), &journal, platform);
     window.files()->setBeforeRead(
         [&offer](const QString &path) { return offer.offerBeforeOpening(path); });
+    window.files()->setEarlyLoad(std::move(early));
     window.show();
     const bool recovering = request.action == commandline::Action::Recover;
     // Opened once the window is up, as if File > Open had been given the path; a journal

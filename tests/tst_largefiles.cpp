@@ -4,6 +4,7 @@
 #include "asnobody.h"
 #include "buffer/documentbuffer.h"
 #include "buffer/documentloader.h"
+#include "buffer/earlyload.h"
 #include "buffer/htmlcolouring.h"
 #include "buffer/linecolouring.h"
 #include "document/documentfiles.h"
@@ -22,6 +23,7 @@
 #include <set>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -263,8 +265,9 @@ private slots:
     {
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<int>("status");
-        QTest::newRow("within twice the limit") << qint64(9000) << int(LoadStatus::Loaded);
-        QTest::newRow("a byte past it") << qint64(8999) << int(LoadStatus::TooLarge);
+        // 40,003 line ends weigh 9 bytes each: more than 255 steps of sixteen, and a tail.
+        QTest::newRow("within twice the limit") << qint64(180014) << int(LoadStatus::Loaded);
+        QTest::newRow("a byte past it") << qint64(180013) << int(LoadStatus::TooLarge);
     }
 
     void emptyLinesAreWeighedAgainstTheLimit()
@@ -273,12 +276,142 @@ private slots:
         QFETCH(int, status);
         DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, "kept"));
-        const QByteArray lines(2000, '\n');
+        const QByteArray lines =
+            QByteArray(20000, '\n') + QByteArray("\r\n").repeated(10001) + QByteArray("\r");
         const QString name = m_dir.filePath(QStringLiteral("empty-lines.htm"));
         QVERIFY(writeFile(name, lines));
         fileio::ReadableFile file(name);
         QCOMPARE(int(text->loadKeepingPrevious(file, QString(), name, limit)), status);
         QVERIFY(text->wholeText() == (status == int(LoadStatus::Loaded) ? lines : "kept"));
+    }
+
+    // The file named on the command line is read from the program's first moment; the open
+    // that follows shows that document, exactly as if it had read the file itself.
+    void earlyLoadIsWhatTheOpenShows_data()
+    {
+        QTest::addColumn<bool>("readOverFirst");
+        QTest::newRow("open waits for the read") << false;
+        QTest::newRow("read over before the open") << true;
+    }
+
+    void earlyLoadIsWhatTheOpenShows()
+    {
+        QFETCH(bool, readOverFirst);
+        DocumentBuffer *text = m_window->buffer();
+        QVERIFY(fixtures::setBytes(*text, "kept"));
+        std::unique_ptr<EarlyLoad> early =
+            EarlyLoad::start(m_path, DocumentBuffer::maximumLength());
+        QVERIFY(early);
+        const void *made = nullptr;
+        if (readOverFirst) {
+            QTRY_VERIFY_WITH_TIMEOUT(made = early->madeDocument(), 20000);
+        }
+        m_window->files()->setEarlyLoad(std::move(early));
+        m_window->files()->openPath(m_path);
+
+        QVERIFY(text->wholeText() == m_bytes);
+        QCOMPARE(m_window->windowTitle(), prefix + m_path);
+        QVERIFY(!text->isUtf8());
+        QVERIFY(!text->isColoured());
+        QVERIFY(!text->isModified());
+        QCOMPARE(text->selectionStart(), qint64(0));
+        QCOMPARE(text->selectionLength(), qint64(0));
+        QVERIFY(m_platform->messages.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), text);
+        if (made) {
+            QCOMPARE(reinterpret_cast<const void *>(
+                         text->SendScintilla(QsciScintillaBase::SCI_GETDOCPOINTER)),
+                     made);
+        }
+        // Undo brings back the document it replaced, as after any open.
+        text->undo();
+        QCOMPARE(text->wholeText(), QByteArray("kept"));
+        QCOMPARE(m_window->windowTitle(), prefix + QStringLiteral("Untitled"));
+    }
+
+    // What was read early is shown only for the open of that same, unchanged file; in
+    // every other case the open does what it always does.
+    void earlyLoadIsLetGo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("file written again since") << QStringLiteral("rewrite");
+        QTest::newRow("file replaced by another") << QStringLiteral("replace");
+        QTest::newRow("another file opened") << QStringLiteral("other");
+        QTest::newRow("recovered text shown instead") << QStringLiteral("recover");
+        QTest::newRow("lines too long to show") << QStringLiteral("long");
+    }
+
+    void earlyLoadIsLetGo()
+    {
+        QFETCH(QString, change);
+        DocumentBuffer *text = m_window->buffer();
+        QVERIFY(fixtures::setBytes(*text, "kept"));
+        const QString path = m_dir.filePath(QStringLiteral("early.htm"));
+        QByteArray first = m_bytes.left(2 << 20);
+        if (change == QLatin1String("long"))
+            first = QByteArray(int(linecolouring::longLinesUpTo) + 1, 'w');
+        QVERIFY(writeFile(path, first));
+        std::unique_ptr<EarlyLoad> early = EarlyLoad::start(path, DocumentBuffer::maximumLength());
+        QVERIFY(early);
+        if (change != QLatin1String("long")) {
+            QTRY_VERIFY_WITH_TIMEOUT(early->madeDocument(), 20000);
+        }
+        // The same size, so that only the times tell the file has changed; and late enough
+        // for a file system whose clock ticks coarsely to give another time.
+        QTest::qSleep(50);
+        const QByteArray second = QByteArray(first.size(), 'x');
+        QString opened = path;
+        QByteArray expected = second;
+        if (change == QLatin1String("rewrite")) {
+            QVERIFY(writeFile(path, second));
+        } else if (change == QLatin1String("replace")) {
+            const QString other = m_dir.filePath(QStringLiteral("replacing.htm"));
+            QVERIFY(writeFile(other, second));
+            QVERIFY(::rename(QFile::encodeName(other).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+        } else if (change == QLatin1String("other")) {
+            opened = m_dir.filePath(QStringLiteral("other-early.htm"));
+            QVERIFY(writeFile(opened, second));
+        } else if (change == QLatin1String("recover")) {
+            m_window->files()->setBeforeRead(
+                [text](const QString &) { return fixtures::setBytes(*text, "recovered"); });
+            expected = "recovered";
+        } else {
+            expected = "kept";
+        }
+        m_window->files()->setEarlyLoad(std::move(early));
+        m_window->files()->openPath(opened);
+
+        QVERIFY(text->wholeText() == expected);
+        if (change == QLatin1String("long")) {
+            QCOMPARE(m_platform->messages.size(), 1);
+            QCOMPARE(m_platform->messages[0].title, QStringLiteral("Open Error"));
+            QCOMPARE(m_window->windowTitle(), prefix + QStringLiteral("Untitled"));
+        } else {
+            QVERIFY(m_platform->messages.isEmpty());
+        }
+        if (change != QLatin1String("recover") && change != QLatin1String("long"))
+            QCOMPARE(m_window->windowTitle(), prefix + opened);
+        // Nothing early is left for a later open of the first path: it is read afresh.
+        if (change == QLatin1String("other")) {
+            QVERIFY(writeFile(path, "<P>now</P>"));
+            m_window->files()->openPath(path);
+            QCOMPARE(text->wholeText(), QByteArray("<P>now</P>"));
+        }
+    }
+
+    // Nothing is read early from a small file, a folder or a FIFO (whose opening would wait
+    // for a writer), nor from a name that is not there.
+    void earlyLoadReadsOnlyLargeRegularFiles()
+    {
+        const QString small = m_dir.filePath(QStringLiteral("small-early.htm"));
+        QVERIFY(writeFile(small, QByteArray(DocumentLoader::threadedFrom - 1, 'x')));
+        const QString fifo = m_dir.filePath(QStringLiteral("early-fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &path :
+             {small, fifo, m_dir.path(), m_dir.filePath("missing.htm"), QString()})
+            QVERIFY2(!EarlyLoad::start(path, DocumentBuffer::maximumLength()), qPrintable(path));
+        QVERIFY(EarlyLoad::start(m_path, DocumentBuffer::maximumLength()));
     }
 
     // Small documents are coloured; the lexer follows the document into the view.

@@ -79,6 +79,12 @@ public:
                                    const QString &label, qint64 limit = maximumLength());
     LoadStatus setWholeTextKeepingPrevious(QByteArrayView bytes, const QString &previousLabel,
                                            const QString &label);
+    // The same with a document read already, as an early load gives it (see earlyload.h).
+    LoadStatus takeKeepingPrevious(DocumentLoader::Result &&loaded, const QString &previousLabel,
+                                   const QString &label)
+    {
+        return replaceWith(std::move(loaded), previousLabel, label);
+    }
 
     // The document a replacement put aside, which Undo or Redo would show again: whether
     // there is one, and a copy of its bytes with its label. The copy briefly shows that

@@ -8,10 +8,15 @@
 #include "fileio/fileio.h"
 
 #include <Qsci/qsciscintillabase.h>
+#if __has_include(<Qsci/qscinewloader.h>)
+#include <Qsci/qscinewloader.h>
+#define TAPESTREL_VIEWLESS_LOADER 1
+#endif
 
 #include <QEventLoop>
 #include <QThread>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -45,7 +50,9 @@ namespace {
 // limit keeps free. CR LF counts twice, so ordinary lines of a CR LF page weigh 16.
 constexpr qint64 lineEndCost = 8;
 
-// The CR and LF bytes in [data, data + n), sixteen at a step.
+// The CR and LF bytes in [data, data + n), sixteen at a step. Each of the sixteen lanes
+// counts its own line ends, up to 255 of them, before the lanes are added up: a count of
+// the bits of a mask would be a call per step where the processor has no instruction for it.
 qint64 lineEndBytes(const char *data, qint64 n)
 {
     qint64 count = 0;
@@ -53,11 +60,17 @@ qint64 lineEndBytes(const char *data, qint64 n)
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const int ends =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
-        count += __builtin_popcount(unsigned(ends));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i lanes = zero;
+        for (int steps = 0; steps < 255 && i + 16 <= n; ++steps, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            // A line end compares as -1 in its lane.
+            lanes = _mm_sub_epi8(
+                lanes, _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
 #endif
     for (; i < n; ++i)
@@ -76,8 +89,11 @@ qint64 lineEndBytes(const char *data, qint64 n)
 // limit the text is read again into a document with style bytes.
 class Builder {
 public:
-    Builder(const QsciScintillaBase &view, qint64 expected, qint64 limit, bool styleBytes)
-        : m_view(view), m_expected(expected), m_limit(limit), m_styleBytes(styleBytes)
+    // view, when given, makes the document: the system's build of the component can make
+    // one only through a text box.
+    Builder(const QsciScintillaBase *view, qint64 expected, qint64 limit, bool styleBytes,
+            const std::atomic<bool> *stop = nullptr)
+        : m_view(view), m_expected(expected), m_limit(limit), m_styleBytes(styleBytes), m_stop(stop)
     {}
     ~Builder()
     {
@@ -89,6 +105,10 @@ public:
 
     bool take(const char *data, qint64 n)
     {
+        if (m_stop && m_stop->load(std::memory_order_relaxed)) {
+            m_status = LoadStatus::ReadFailed;
+            return false;
+        }
         m_lineEnds += lineEndBytes(data, n);
         if (m_size + n > m_limit || m_size + n + lineEndCost * m_lineEnds > 2 * m_limit) {
             m_status = LoadStatus::TooLarge;
@@ -160,12 +180,17 @@ private:
             options |= QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
         // Room for typing after the text, so the first keystroke does not move all of it.
         const qint64 reserve = m_expected + m_expected / 64 + 4096;
-        // The message makes a document of its own and touches nothing of the view, so the
-        // worker may send it while the window repaints.
         try {
-            m_loader = reinterpret_cast<ILoader *>(m_view.SendScintilla(
-                QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(reserve),
-                static_cast<long>(options)));
+#if defined(TAPESTREL_VIEWLESS_LOADER)
+            if (!m_view)
+                m_loader = static_cast<ILoader *>(QsciNewLoader(reserve, options));
+            else
+#endif
+                // Besides making the document, the message gives the view a new contraction
+                // state: only a view that no other thread paints may be sent it.
+                m_loader = reinterpret_cast<ILoader *>(m_view->SendScintilla(
+                    QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(reserve),
+                    static_cast<long>(options)));
         } catch (const std::bad_alloc &) {
             m_loader = nullptr;
         }
@@ -174,10 +199,11 @@ private:
         return m_loader != nullptr;
     }
 
-    const QsciScintillaBase &m_view;
+    const QsciScintillaBase *m_view;
     const qint64 m_expected;
     const qint64 m_limit;
     const bool m_styleBytes;
+    const std::atomic<bool> *m_stop;
     bool m_wantsStyleBytes = false;
     ILoader *m_loader = nullptr;
     linecolouring::LineShape m_shape;
@@ -206,46 +232,89 @@ void runBesideTheWindow(const std::function<void()> &work)
     }
 }
 
-} // namespace
+// The text box that makes a loader's document, or none where the component can make one
+// without.
+const QsciScintillaBase *documentMaker(const QsciScintillaBase &view)
+{
+#if defined(TAPESTREL_VIEWLESS_LOADER)
+    Q_UNUSED(view);
+    return nullptr;
+#else
+    return &view;
+#endif
+}
 
-namespace DocumentLoader {
-
-Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 limit)
+// The whole of file, read on this thread with another reading ahead when threaded.
+DocumentLoader::Result readAll(const QsciScintillaBase *view, fileio::ReadableFile &file,
+                               qint64 limit, bool threaded, const std::atomic<bool> *stop)
 {
     // A file that says it is too large is refused before any of it is read; one that
     // grows past the limit while it is read stops there.
     if (file.size() > limit) {
-        Result result;
+        DocumentLoader::Result result;
         result.status = LoadStatus::TooLarge;
         return result;
     }
-    const bool threaded = file.size() >= threadedFrom;
     // Made again, with style bytes, when the text turns out to have a long line; the first
     // document goes before the second is made, so that only one is held at a time.
-    auto builder =
-        std::make_unique<Builder>(view, file.size(), limit, HtmlColouring::suits(file.size()));
+    auto builder = std::make_unique<Builder>(view, file.size(), limit,
+                                             HtmlColouring::suits(file.size()), stop);
     bool read = false;
+    for (;;) {
+        read = file.readPieces(
+            [&builder](const char *data, qint64 n) { return builder->take(data, n); }, threaded);
+        if (!builder->wantsStyleBytes(read))
+            break;
+        builder.reset();
+        builder = std::make_unique<Builder>(view, file.size(), limit, true, stop);
+    }
+    return builder->finish(read);
+}
+
+} // namespace
+
+namespace DocumentLoader {
+
+bool canReadWithoutView()
+{
+#if defined(TAPESTREL_VIEWLESS_LOADER)
+    return true;
+#else
+    return false;
+#endif
+}
+
+Result read(fileio::ReadableFile &file, qint64 limit, const std::atomic<bool> &stop)
+{
+    return readAll(nullptr, file, limit, true, &stop);
+}
+
+void discard(Result &result)
+{
+#if defined(TAPESTREL_VIEWLESS_LOADER)
+    if (result.document)
+        QsciReleaseDocument(result.document);
+#endif
+    result.document = nullptr;
+}
+
+Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 limit)
+{
+    const bool threaded = file.size() >= threadedFrom;
+    Result result;
     const auto work = [&] {
-        for (;;) {
-            read = file.readPieces(
-                [&builder](const char *data, qint64 n) { return builder->take(data, n); },
-                threaded);
-            if (!builder->wantsStyleBytes(read))
-                return;
-            builder.reset();
-            builder = std::make_unique<Builder>(view, file.size(), limit, true);
-        }
+        result = readAll(documentMaker(view), file, limit, threaded, nullptr);
     };
     if (threaded)
         runBesideTheWindow(work);
     else
         work();
-    return builder->finish(read);
+    return result;
 }
 
 Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit)
 {
-    Builder builder(view, bytes.size(), limit,
+    Builder builder(documentMaker(view), bytes.size(), limit,
                     HtmlColouring::suits(bytes.size()) || linecolouring::hasLongLine(bytes));
     const bool taken = bytes.isEmpty() || builder.take(bytes.data(), bytes.size());
     return builder.finish(taken);

@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <atomic>
+
 class QsciScintillaBase;
 
 namespace fileio {
@@ -34,5 +36,15 @@ struct Result {
 Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 limit);
 // The same for bytes in memory, taken in one piece on this thread.
 Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit);
+
+// Whether a document can be made with no text box at all, so that read() may be used (the
+// system's build of the component can make one only through a text box).
+bool canReadWithoutView();
+// The whole of file into a new document, as load() makes it, on the calling thread (which
+// may be any thread) with a second one reading ahead. It ends early, with ReadFailed and no
+// document, once stop is set.
+Result read(fileio::ReadableFile &file, qint64 limit, const std::atomic<bool> &stop);
+// Frees the document of a result that read() gave and no text box took.
+void discard(Result &result);
 
 } // namespace DocumentLoader

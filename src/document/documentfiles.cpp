@@ -2,6 +2,7 @@
 #include "document/documentfiles.h"
 
 #include "buffer/documentbuffer.h"
+#include "buffer/earlyload.h"
 #include "document/filedialogsettings.h"
 #include "fileio/fileio.h"
 #include "fileio/filenames.h"
@@ -75,6 +76,9 @@ DocumentFiles::DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &
     // and its name with it; Redo the other way round.
     connect(buffer, &DocumentBuffer::documentRestored, this, &DocumentFiles::setCurrentFile);
 }
+
+// A read still going when the window goes is stopped and waited for.
+DocumentFiles::~DocumentFiles() = default;
 
 void DocumentFiles::setCurrentFile(const QString &name)
 {
@@ -167,8 +171,17 @@ void DocumentFiles::openPath(const QString &path)
         readPath(*next);
 }
 
+void DocumentFiles::setEarlyLoad(std::unique_ptr<EarlyLoad> early)
+{
+    m_early = std::move(early);
+}
+
 void DocumentFiles::readPath(const QString &path)
 {
+    // Only the first open can use what was read early; any other lets it go at once.
+    std::unique_ptr<EarlyLoad> early = std::move(m_early);
+    if (early && early->path() != path)
+        early.reset();
     // The path is offered the next time the dialog shows, as one chosen in it is.
     m_dialog->setFileName(path);
     // The document on show is never read again over itself. The test compares the caption
@@ -179,6 +192,22 @@ void DocumentFiles::readPath(const QString &path)
     if (m_beforeRead && m_beforeRead(path)) {
         focusBuffer();
         return;
+    }
+    if (early) {
+        m_loading = true;
+        std::optional<DocumentLoader::Result> read = early->take(DocumentBuffer::maximumLength());
+        early.reset();
+        const bool taken =
+            read && m_buffer->takeKeepingPrevious(std::move(*read), currentFileName(), path) ==
+                        LoadStatus::Loaded;
+        m_loading = false;
+        if (taken) {
+            setCurrentFile(path);
+            focusBuffer();
+            return;
+        }
+        // Anything but the whole file, unchanged, is read again the usual way, which also
+        // tells the user what went wrong.
     }
 
     fileio::ReadableFile file(path);

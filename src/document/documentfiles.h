@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
+class EarlyLoad;
 class FileDialogSettings;
 class DocumentBuffer;
 class QWidget;
@@ -22,6 +24,7 @@ class DocumentFiles : public QObject {
     Q_OBJECT
 public:
     DocumentFiles(QWidget *window, DocumentBuffer *buffer, Platform &platform);
+    ~DocumentFiles() override;
 
     static QString captionPrefix()
     {
@@ -46,6 +49,9 @@ public:
     // Open for a path that came from elsewhere than the dialog (named on the command line,
     // dropped on the window): everything Open does once its dialog has returned the path.
     void openPath(const QString &path);
+    // The file named on the command line, being read already: the first open takes its
+    // document when it is for the same path, and lets it go otherwise.
+    void setEarlyLoad(std::unique_ptr<EarlyLoad> early);
     // Save As from the button: an existing file is replaced without a question.
     void saveAsReplacing();
     // Save As from the menu: asks before replacing an existing file.
@@ -99,4 +105,5 @@ private:
     std::optional<QString> m_pending;
     std::function<bool(const QString &path)> m_beforeRead;
     fileio::SaveWatch m_saveWatch;
+    std::unique_ptr<EarlyLoad> m_early;
 };

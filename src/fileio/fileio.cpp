@@ -90,6 +90,20 @@ ReadableFile::ReadableFile(const QString &path)
     m_error.kind = kindOf(st);
     m_error.systemError = m_error.kind == ReadStatus::CannotOpen ? EISDIR : 0;
     m_size = st.st_size;
+    m_opened = st;
+}
+
+bool ReadableFile::isStillAt(const QString &path) const
+{
+    struct stat now;
+    if (m_fd < 0 || !usablePath(path) || ::stat(encodeName(path).constData(), &now) != 0)
+        return false;
+    const auto same = [](const struct timespec &a, const struct timespec &b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return now.st_dev == m_opened.st_dev && now.st_ino == m_opened.st_ino &&
+           now.st_size == m_opened.st_size && same(now.st_mtim, m_opened.st_mtim) &&
+           same(now.st_ctim, m_opened.st_ctim);
 }
 
 ReadableFile::~ReadableFile()

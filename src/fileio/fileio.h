@@ -60,10 +60,15 @@ public:
     // can start. Each call reads the file from its start again.
     bool readPieces(const Take &take, bool readAhead);
 
+    // Whether path names this file, unchanged since it was opened: the same file of the
+    // same size, written and changed last at the same times.
+    bool isStillAt(const QString &path) const;
+
 private:
     bool readFailed(int systemError);
 
     int m_fd = -1;
+    struct stat m_opened {};
     ReadError m_error{ReadStatus::CannotOpen, 0};
     qint64 m_size = 0;
     bool m_readBefore = false;
