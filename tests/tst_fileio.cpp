@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -61,17 +62,32 @@ enum class Unwritable {
     ReadOnlyModeAsRoot,  // mode 0444 saved by root, who may write it as with any program
 };
 
-// Everything readPieces hands out, in order; nothing when it failed.
+// Everything readPieces hands out, in order; nothing when it failed, or when a piece
+// reached take before inspect had seen it.
 std::optional<QByteArray> readThrough(fileio::ReadableFile &file, bool readAhead)
 {
     QByteArray read;
+    // inspect runs on the thread that reads ahead, beside take.
+    std::mutex mutex;
+    QByteArray inspected;
+    bool inOrder = true;
     const bool ok = file.readPieces(
-        [&read](const char *data, qint64 n) {
+        [&](const char *data, qint64 n) {
+            {
+                std::lock_guard lock(mutex);
+                inOrder = inOrder && inspected.mid(read.size(), n) == QByteArrayView(data, n);
+            }
             read.append(data, n);
             return true;
         },
-        readAhead);
-    return ok ? std::optional(read) : std::nullopt;
+        readAhead,
+        [&](const char *data, qint64 n) {
+            std::lock_guard lock(mutex);
+            inspected.append(data, n);
+        });
+    if (!ok || !inOrder || inspected != read)
+        return std::nullopt;
+    return read;
 }
 
 ino_t inodeOf(const QString &path)

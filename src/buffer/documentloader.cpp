@@ -18,8 +18,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #if defined(__SSE2__)
@@ -103,23 +105,41 @@ public:
     Builder(const Builder &) = delete;
     Builder &operator=(const Builder &) = delete;
 
+    // Measures each piece before take() has it: the line ends, the long lines and whether
+    // it is UTF-8. Reading a file, the thread that reads ahead does this while take() puts
+    // the piece before into the document.
+    void inspect(const char *data, qint64 n)
+    {
+        m_lineEnds += lineEndBytes(data, n);
+        m_shape.feed(QByteArrayView(data, n));
+        m_utf8.feed(data, size_t(n));
+        const Measures measures{m_lineEnds, m_shape.longWeight(), m_shape.longBytes()};
+        std::lock_guard lock(m_measuredMutex);
+        m_measured.push_back(measures);
+    }
+
+    // Each piece, once inspect() has seen it.
     bool take(const char *data, qint64 n)
     {
+        Measures measures;
+        {
+            std::lock_guard lock(m_measuredMutex);
+            measures = m_measured.front();
+            m_measured.pop_front();
+        }
         if (m_stop && m_stop->load(std::memory_order_relaxed)) {
             m_status = LoadStatus::ReadFailed;
             return false;
         }
-        m_lineEnds += lineEndBytes(data, n);
-        if (m_size + n > m_limit || m_size + n + lineEndCost * m_lineEnds > 2 * m_limit) {
+        if (m_size + n > m_limit || m_size + n + lineEndCost * measures.lineEnds > 2 * m_limit) {
             m_status = LoadStatus::TooLarge;
             return false;
         }
-        m_shape.feed(QByteArrayView(data, n));
-        if (m_shape.longWeight() > linecolouring::longLinesUpTo) {
+        if (measures.longWeight > linecolouring::longLinesUpTo) {
             m_status = LoadStatus::LinesTooLong;
             return false;
         }
-        if (m_shape.longBytes() > 0 && !m_styleBytes) {
+        if (measures.longBytes > 0 && !m_styleBytes) {
             // The rest is only measured, with no document held, so that a file with too
             // many bytes in long lines is refused without ever claiming room for it.
             if (m_loader) {
@@ -132,7 +152,6 @@ public:
         }
         if (!m_loader && !create())
             return false;
-        m_utf8.feed(data, size_t(n));
         try {
             if (m_loader->AddData(data, n) != QsciScintillaBase::SC_STATUS_OK) {
                 m_status = LoadStatus::OutOfMemory;
@@ -153,7 +172,8 @@ public:
         return m_wantsStyleBytes && read && m_status == LoadStatus::Loaded;
     }
 
-    // The whole document when everything was read and taken.
+    // The whole document when everything was read and taken; inspect() is done with by
+    // then.
     DocumentLoader::Result finish(bool read)
     {
         DocumentLoader::Result result;
@@ -206,9 +226,19 @@ private:
     const std::atomic<bool> *m_stop;
     bool m_wantsStyleBytes = false;
     ILoader *m_loader = nullptr;
+    qint64 m_size = 0;
+
+    // What inspect() found up to the end of each piece take() has still to have.
+    struct Measures {
+        qint64 lineEnds = 0;
+        qint64 longWeight = 0;
+        qint64 longBytes = 0;
+    };
+    std::mutex m_measuredMutex;
+    std::deque<Measures> m_measured;
+    // inspect()'s own, read by take() only through m_measured and by finish() at the end.
     linecolouring::LineShape m_shape;
     Utf8Validator m_utf8;
-    qint64 m_size = 0;
     qint64 m_lineEnds = 0;
     LoadStatus m_status = LoadStatus::Loaded;
 };
@@ -262,7 +292,8 @@ DocumentLoader::Result readAll(const QsciScintillaBase *view, fileio::ReadableFi
     bool read = false;
     for (;;) {
         read = file.readPieces(
-            [&builder](const char *data, qint64 n) { return builder->take(data, n); }, threaded);
+            [&builder](const char *data, qint64 n) { return builder->take(data, n); }, threaded,
+            [&builder](const char *data, qint64 n) { builder->inspect(data, n); });
         if (!builder->wantsStyleBytes(read))
             break;
         builder.reset();
@@ -316,8 +347,10 @@ Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit)
 {
     Builder builder(documentMaker(view), bytes.size(), limit,
                     HtmlColouring::suits(bytes.size()) || linecolouring::hasLongLine(bytes));
-    const bool taken = bytes.isEmpty() || builder.take(bytes.data(), bytes.size());
-    return builder.finish(taken);
+    if (bytes.isEmpty())
+        return builder.finish(true);
+    builder.inspect(bytes.data(), bytes.size());
+    return builder.finish(builder.take(bytes.data(), bytes.size()));
 }
 
 } // namespace DocumentLoader

@@ -118,7 +118,7 @@ bool ReadableFile::readFailed(int systemError)
     return false;
 }
 
-bool ReadableFile::readPieces(const Take &take, bool readAhead)
+bool ReadableFile::readPieces(const Take &take, bool readAhead, const Inspect &inspect)
 {
     // A file that could not be opened is never read; one whose last read failed is tried
     // again.
@@ -130,7 +130,7 @@ bool ReadableFile::readPieces(const Take &take, bool readAhead)
         return readFailed(errno);
     m_readBefore = true;
     // Read to the end of the file, not to the size the system gave.
-    ReadAhead pieces(m_fd, readAhead);
+    ReadAhead pieces(m_fd, readAhead, inspect ? ReadAhead::Inspect(inspect) : ReadAhead::Inspect());
     for (;;) {
         const char *data = nullptr;
         const ssize_t n = pieces.next(&data);

@@ -54,11 +54,15 @@ public:
 
     // A piece of the file; false from it stops the read.
     using Take = std::function<bool(const char *data, qint64 size)>;
+    // A piece of the file as soon as it is read, before take has it.
+    using Inspect = std::function<void(const char *data, qint64 size)>;
     // Reads from the start to the end of the file, handing each piece to take in order;
     // false when a read fails (error() says why) or take refuses a piece. With readAhead
     // a second thread reads the next piece while take works on this one, unless no thread
-    // can start. Each call reads the file from its start again.
-    bool readPieces(const Take &take, bool readAhead);
+    // can start. Each call reads the file from its start again. inspect, when given, sees
+    // each piece first, in order, on the thread that read it: with readAhead, the second
+    // thread, while take works on the piece before.
+    bool readPieces(const Take &take, bool readAhead, const Inspect &inspect = {});
 
     // Whether path names this file, unchanged since it was opened: the same file of the
     // same size, written and changed last at the same times.

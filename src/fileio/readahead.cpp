@@ -5,10 +5,12 @@
 #include <new>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace fileio {
 
-ReadAhead::ReadAhead(int fd, bool inThread) : m_fd(fd)
+ReadAhead::ReadAhead(int fd, bool inThread, Inspect inspect)
+    : m_fd(fd), m_inspect(std::move(inspect))
 {
     m_buffers[0].reset(new (std::nothrow) char[pieceSize]);
     if (m_buffers[0])
@@ -41,6 +43,8 @@ ssize_t ReadAhead::readInto(int i, int &err) const
         n = ::read(m_fd, m_buffers[i].get(), size_t(pieceSize));
     while (n < 0 && errno == EINTR);
     err = n < 0 ? errno : 0;
+    if (n > 0 && m_inspect)
+        m_inspect(m_buffers[i].get(), n);
     return n < 0 ? -1 : n;
 }
 

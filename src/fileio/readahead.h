@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,9 +17,14 @@ class ReadAhead {
 public:
     static constexpr ssize_t pieceSize = 4 << 20;
 
+    // Called with each piece as soon as it is read, in order, on the thread that read it.
+    using Inspect = std::function<void(const char *data, ssize_t size)>;
+
     // With inThread false, or where no thread can start (the process limit reached),
-    // every piece is read by next() itself.
-    ReadAhead(int fd, bool inThread);
+    // every piece is read by next() itself. inspect, when given, sees each piece before
+    // next() hands it out: on the second thread, while the caller works on the piece
+    // before.
+    ReadAhead(int fd, bool inThread, Inspect inspect = {});
     // Stops the second thread, waiting for a read it has begun.
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;
@@ -41,6 +47,7 @@ private:
     void fill();
 
     const int m_fd;
+    const Inspect m_inspect;
     std::unique_ptr<char[]> m_buffers[2];
     // The buffer next() hands out next, and the one it handed out last (-1 for none).
     int m_next = 0;
