@@ -79,7 +79,8 @@ struct ComponentFont {
 
 namespace Scintilla {
 bool MeasuresAsciiFromAdvances(Font &font, WindowID wid);
-}
+bool DrawsAsciiFromAdvances(Font &font, QPaintDevice *pd);
+} // namespace Scintilla
 
 class ComponentTest : public QObject {
     Q_OBJECT
@@ -96,6 +97,8 @@ private slots:
     void measuredTextIsDrawnAsUnmeasuredText();
     void asciiFromAdvancesEndsWhereTheLinePlacesTheCursor_data();
     void asciiFromAdvancesEndsWhereTheLinePlacesTheCursor();
+    void asciiFromAdvancesIsDrawnAsTheToolkitDrawsIt_data();
+    void asciiFromAdvancesIsDrawnAsTheToolkitDrawsIt();
     void placesFarAlongALongLineAreExact();
 };
 
@@ -424,6 +427,73 @@ void ComponentTest::asciiFromAdvancesEndsWhereTheLinePlacesTheCursor()
         if (measure(text) != expected)
             QFAIL(qPrintable(QStringLiteral("placed apart from the line: \"%1\"")
                                  .arg(QString::fromLatin1(text))));
+    }
+}
+
+void ComponentTest::asciiFromAdvancesIsDrawnAsTheToolkitDrawsIt_data()
+{
+    asciiFromAdvancesEndsWhereTheLinePlacesTheCursor_data();
+}
+
+// Printable ASCII measured from advances is drawn from them as a run of glyphs: every
+// pixel must be the one the toolkit's own drawText gives, at whole and fractional places.
+void ComponentTest::asciiFromAdvancesIsDrawnAsTheToolkitDrawsIt()
+{
+    QFETCH(QByteArray, face);
+    QFETCH(bool, bold);
+    QFETCH(double, size);
+    ComponentFont built(face.constData(), float(size), bold ? 700 : 400);
+    Scintilla::Font &font = built.font;
+    const QFont &qfont = *reinterpret_cast<QFont *>(font.GetID());
+    const QColor ink(0x20, 0x40, 0xa0);
+    const auto blank = [] {
+        QImage image(1400, 48, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    };
+
+    QImage drawn = blank();
+    QPainter painter(&drawn);
+    std::unique_ptr<Scintilla::Surface> surface(Scintilla::Surface::Allocate(0));
+    surface->Init(&painter);
+    surface->SetUnicodeMode(true);
+    const QByteArray warm = QByteArray("The roses came out in June; ").repeated(40);
+    std::vector<Scintilla::XYPOSITION> positions(size_t(warm.size()));
+    for (int i = 0; i < 64; ++i)
+        surface->MeasureWidths(font, warm.constData(), int(warm.size()), positions.data());
+    QVERIFY(Scintilla::DrawsAsciiFromAdvances(font, &drawn));
+
+    std::vector<QByteArray> texts = {
+        "AVAWAYTo Ta LT Yo \"quoted\" (kerned pairs) r. y, F. P.",
+        "<A HREF=\"page.htm#top\">Top</A> &amp; {braces} [brackets] 0123456789",
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk",
+        "fi ffl office (ligatures, left to the toolkit)",
+        "x",
+    };
+    QRandomGenerator random(21);
+    for (int i = 0; i < 40; ++i) {
+        QByteArray text(1 + random.bounded(120), Qt::Uninitialized);
+        for (char &c : text)
+            c = char(0x21 + random.bounded(0x5e));
+        texts.push_back(text);
+    }
+    for (const QByteArray &text : texts) {
+        for (const double left : {10.0, 10.3, 7.75}) {
+            drawn.fill(Qt::white);
+            surface->DrawTextTransparent(
+                Scintilla::PRectangle(left, 0, 1400, 48), font, 36, text.constData(),
+                int(text.size()), Scintilla::ColourDesired(ink.red(), ink.green(), ink.blue()));
+            QImage expected = blank();
+            QPainter own(&expected);
+            own.setFont(qfont);
+            own.setPen(ink);
+            own.drawText(QPointF(left, 36), QString::fromLatin1(text));
+            own.end();
+            if (drawn != expected)
+                QFAIL(qPrintable(QStringLiteral("drawn apart from the toolkit at %1: \"%2\"")
+                                     .arg(left)
+                                     .arg(QString::fromLatin1(text))));
+        }
     }
 }
 
