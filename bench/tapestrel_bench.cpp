@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -424,6 +425,29 @@ private:
 // Find Next through the Find window, from the start of the document to a word only at its
 // end, then to a word that is nowhere (the whole document searched twice, going on from
 // the start); then Replace All of every "needle".
+// A page of lines not shown before, painted: a jump to a place far off (as Ctrl+End or Go
+// to Line make), each the median of 30, after 20 such pages have warmed the fonts.
+int childPages(const QString &path)
+{
+    BenchApp app;
+    Editor editor;
+    editor.open(path);
+    DocumentBuffer *text = editor.window.buffer();
+    const long lines = text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    QRandomGenerator random(7);
+    std::vector<double> pages;
+    for (int i = 0; i < 50; ++i) {
+        const auto line = static_cast<unsigned long>(random.bounded(int(qMax(1L, lines - 100))));
+        text->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, line);
+        const double t0 = monotonicMs();
+        text->viewport()->repaint();
+        if (i >= 20)
+            pages.push_back(monotonicMs() - t0);
+    }
+    report("page_ms", median(pages));
+    return 0;
+}
+
 int childSearch(const QString &path)
 {
     BenchApp app;
@@ -1064,6 +1088,9 @@ int orchestrate(const QStringList &args)
     }
     row(QStringLiteral("Ctrl+End in %1 MB").arg(biggest), edits.value("ctrl_end_ms"),
         QStringLiteral("ms"), -1, QStringLiteral("≤ 100 ms"));
+    const auto pages = medians(self, {QStringLiteral("pages"), big}, runs);
+    row(QStringLiteral("a page of new lines painted in %1 MB").arg(biggest), pages.value("page_ms"),
+        QStringLiteral("ms"), -1, QString());
     aidRows(self, biggest, runs);
 
     searchRows(self, biggest, runs);
@@ -1113,6 +1140,8 @@ int main(int argc, char *argv[])
             return childAids(a, b.toDouble(), std::strcmp(argv[5], "on") == 0, 10);
         if (name == QLatin1String("search"))
             return childSearch(a);
+        if (name == QLatin1String("pages"))
+            return childPages(a);
         if (name == QLatin1String("check"))
             return childCheck(a);
         if (name == QLatin1String("shape"))
