@@ -7,6 +7,9 @@
 // beside a plain read() of the same bytes in the same run.
 //
 // Usage: tapestrel_window_bench --program PATH [--runs N] [--dir DIR] [--only NAME,...]
+// The groups are start, open, keys and lines; largest (the largest document the editor
+// takes, 1 GiB of lines, with the editor's peak memory) runs only when named, as it
+// writes a file of that size.
 #include "version.h"
 
 #include <xcb/damage.h>
@@ -329,6 +332,23 @@ public:
         return msSince(started, *m_display.lastDamage());
     }
 
+    // The most memory the process has held, in bytes (VmHWM).
+    double peakBytes() const
+    {
+        FILE *f = std::fopen(("/proc/" + std::to_string(m_pid) + "/status").c_str(), "r");
+        if (!f)
+            fail("cannot read the editor's status");
+        char line[256];
+        double kib = -1;
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                kib = std::atof(line + 6);
+        std::fclose(f);
+        if (kib < 0)
+            fail("the editor's status holds no VmHWM");
+        return kib * 1024;
+    }
+
     Clock::time_point started;
 
 private:
@@ -455,7 +475,7 @@ int main(int argc, char **argv)
             only = "," + value() + ",";
         else
             fail("usage: tapestrel_window_bench --program PATH [--runs N] [--dir DIR] "
-                 "[--only start,open,keys,lines]");
+                 "[--only start,open,keys,lines,largest]");
     }
     if (program.empty())
         fail("--program names the editor to start");
@@ -485,6 +505,7 @@ int main(int argc, char **argv)
         std::string name, path;
         size_t size;
         bool line;
+        bool largest = false;
     };
     std::vector<Sample> samples;
     for (size_t mb : {1, 10, 100})
@@ -493,6 +514,9 @@ int main(int argc, char **argv)
     for (size_t mb : {1, 20})
         samples.push_back({"a " + std::to_string(mb) + " MB single line of prose",
                            dir + "/line-" + std::to_string(mb) + ".htm", mb * 1000 * 1000, true});
+    const bool largest = only.find(",largest,") != std::string::npos;
+    if (largest)
+        samples.push_back({"1 GiB", dir + "/page-1GiB.htm", size_t(1) << 30, false, true});
     for (const Sample &s : samples) {
         struct stat st {};
         if (::stat(s.path.c_str(), &st) != 0 || size_t(st.st_size) != s.size)
@@ -500,13 +524,18 @@ int main(int argc, char **argv)
     }
 
     for (int run = 0; run < runs; ++run) {
-        if (wanted("start")) {
+        double emptyPeak = 0;
+        if (wanted("start") || largest) {
             Editor editor(display, program, home, {});
-            row("program start to first painted window")
-                .values.push_back(editor.readyAfter(captionFor({}), 30000));
+            const double ready = editor.readyAfter(captionFor({}), 30000);
+            if (wanted("start"))
+                row("program start to first painted window").values.push_back(ready);
+            emptyPeak = editor.peakBytes();
         }
         for (const Sample &s : samples) {
-            if (s.line ? !wanted("lines") : !(wanted("open") || wanted("keys")))
+            if (s.largest ? !largest
+                : s.line  ? !wanted("lines")
+                          : !(wanted("open") || wanted("keys")))
                 continue;
             const double raw = rawRead(s.path);
             Editor editor(display, program, home, s.path);
@@ -514,6 +543,11 @@ int main(int argc, char **argv)
             Row &r = row("open " + s.name + " from start to first paint");
             r.values.push_back(open);
             r.limits.push_back(raw);
+            if (s.largest) {
+                // Beside the empty editor's, in the same run: what the document costs.
+                Row &m = row("peak memory after opening " + s.name + ", per byte (B/B)");
+                m.values.push_back((editor.peakBytes() - emptyPeak) / double(s.size));
+            }
             display.focus();
             settle(display, 300);
             if (s.line) {
@@ -527,7 +561,7 @@ int main(int argc, char **argv)
                     .values.push_back(timedKey(display, keyX));
                 continue;
             }
-            if (!wanted("keys"))
+            if (!wanted("keys") && !s.largest)
                 continue;
             row("typed key at the start of " + s.name).values.push_back(timedKey(display, keyX));
             // To the middle with Go to Line: its box holds the caret's line, selected anew.
@@ -554,7 +588,10 @@ int main(int argc, char **argv)
     std::printf("|---|---|---|---|\n");
     for (const Row &r : rows) {
         const double value = median(r.values);
-        if (r.limits.empty()) {
+        if (r.figure.find("(B/B)") != std::string::npos) {
+            std::printf("| %s | %.2f B/B | – | – |\n",
+                        r.figure.substr(0, r.figure.size() - 6).c_str(), value);
+        } else if (r.limits.empty()) {
             std::printf("| %s | %.2f ms | – | – |\n", r.figure.c_str(), value);
         } else {
             const double limit = median(r.limits);
