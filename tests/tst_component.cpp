@@ -89,6 +89,8 @@ private slots:
     void linesStartWhereTheirEndsSay();
     void insertingBetweenCrAndLfSplitsTheirLine_data();
     void insertingBetweenCrAndLfSplitsTheirLine();
+    void lineDataFollowsItsLineThroughAnInsert_data();
+    void lineDataFollowsItsLineThroughAnInsert();
     void charactersEndWhereTheLinePlacesTheCursor_data();
     void charactersEndWhereTheLinePlacesTheCursor();
     void longLineEditedIsPlacedAsWhenLaidOutAfresh_data();
@@ -162,6 +164,85 @@ void ComponentTest::insertingBetweenCrAndLfSplitsTheirLine()
     expected.append(inserted);
     QCOMPARE(bytes(box), expected);
     QCOMPARE(componentLineStarts(box), lineStarts(expected));
+}
+
+void ComponentTest::lineDataFollowsItsLineThroughAnInsert_data()
+{
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<bool>("atLineStart");
+    QTest::addColumn<bool>("utf16Index");
+    // Three line ends a repeat; 200 repeats put in more lines than are noted at a time.
+    for (int repeats : {1, 200})
+        for (bool atLineStart : {true, false})
+            for (bool utf16Index : {false, true})
+                QTest::addRow("%d lines %s%s", repeats * 3,
+                              atLineStart ? "at a line's start" : "inside a line",
+                              utf16Index ? ", UTF-16 index kept" : "")
+                    << repeats << atLineStart << utf16Index;
+}
+
+// A marker, an annotation, a fold level and a line state belong to a line's text: lines put
+// in before that text push them down with it, and the new lines take the level and state
+// of the line they are put in front of.
+void ComponentTest::lineDataFollowsItsLineThroughAnInsert()
+{
+    QFETCH(int, repeats);
+    QFETCH(bool, atLineStart);
+    QFETCH(bool, utf16Index);
+    const QByteArray before = "l0\nl1\nl2\nl3\nl4";
+    const QByteArray inserted = QByteArray("x\r\ny\nz\r").repeated(repeats);
+    const int added = repeats * 3, lines = 5, marked = 2;
+    QsciScintillaBase box;
+    box.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(before.size()),
+                      before.constData());
+    if (utf16Index)
+        box.SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX,
+                          static_cast<unsigned long>(Sci::SC_LINECHARACTERINDEX_UTF16));
+    for (int line = 0; line < lines; ++line) {
+        box.SendScintilla(Sci::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), 0x400 + line);
+        box.SendScintilla(Sci::SCI_SETLINESTATE, static_cast<unsigned long>(line), 100 + line);
+    }
+    box.SendScintilla(Sci::SCI_MARKERADD, static_cast<unsigned long>(marked), 1L);
+    box.SendScintilla(Sci::SCI_ANNOTATIONSETTEXT, static_cast<unsigned long>(marked), "note");
+
+    const long at = (atLineStart ? 6 : 7);
+    box.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(at), inserted.constData());
+
+    QByteArray expected = before;
+    expected.insert(at, inserted);
+    QCOMPARE(bytes(box), expected);
+    QCOMPARE(componentLineStarts(box), lineStarts(expected));
+    if (utf16Index) {
+        // ASCII: each line's start in UTF-16 units is its start in bytes.
+        std::vector<long> indexed;
+        for (long line = 0; line <= lines + added - 1; ++line)
+            indexed.push_back(box.SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE,
+                                                static_cast<unsigned long>(line),
+                                                long(Sci::SC_LINECHARACTERINDEX_UTF16)));
+        QCOMPARE(indexed, lineStarts(expected));
+    }
+    // The line the new lines go in front of, in the line data.
+    const int front = atLineStart ? marked : marked + 1;
+    std::vector<long> levels, states, expectedLevels, expectedStates;
+    for (int line = 0; line < lines + added; ++line) {
+        levels.push_back(
+            box.SendScintilla(Sci::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)));
+        states.push_back(
+            box.SendScintilla(Sci::SCI_GETLINESTATE, static_cast<unsigned long>(line)));
+        const int old = line < front ? line : line < front + added ? front : line - added;
+        expectedLevels.push_back(0x400 + old);
+        expectedStates.push_back(100 + old);
+    }
+    QCOMPARE(levels, expectedLevels);
+    QCOMPARE(states, expectedStates);
+    const int markedNow = atLineStart ? marked + added : marked;
+    for (int line = 0; line < lines + added; ++line) {
+        QCOMPARE(box.SendScintilla(Sci::SCI_MARKERGET, static_cast<unsigned long>(line)),
+                 line == markedNow ? 2L : 0L);
+        QCOMPARE(box.SendScintilla(Sci::SCI_ANNOTATIONGETTEXT, static_cast<unsigned long>(line),
+                                   static_cast<void *>(nullptr)),
+                 line == markedNow ? 4L : 0L);
+    }
 }
 
 void ComponentTest::charactersEndWhereTheLinePlacesTheCursor_data()
