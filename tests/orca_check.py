@@ -252,14 +252,18 @@ def check_findings(ears, app):
         heard = expect(ears, "Findings", key, "^" + q(row))
         if not one_row(heard, row):
             fail("Findings: after %s Orca said %r, expected the one finding %r" % (key, heard, row))
-    # A fast run of arrow keys: what is heard after the last is its row, and only it.
+    # A fast run of arrow keys: the last thing heard is the row the keys end on, once. Before
+    # it Orca may say the row passed over, when it takes the first change of focus before the
+    # second key comes (it then goes on without silencing itself); nothing else.
     mark, pressed = ears.mark(), time.time()
     xdotool("key", "--delay", "50", "Down", "Down")
     heard, when = ears.wait(mark, "^" + q(rows[2]))
     print("| Findings | Down Down, fast | %s | %s |" % (
         " / ".join(heard), "%.0f" % ((when - pressed) * 1000) if when else "-"))
-    if when is None or not one_row(heard, rows[2]):
-        fail("Findings: after a fast Down, Down Orca said %r, expected only %r" % (heard, rows[2]))
+    if when is None or not heard or not one_row(heard[-1:], rows[2]) \
+            or not all(one_row([h], rows[1]) for h in heard[:-1]):
+        fail("Findings: after a fast Down, Down Orca said %r, expected %r last and only the "
+             "row passed over before it" % (heard, rows[2]))
     expect(ears, "Check HTML", "Escape", "^Document text")
 
 
@@ -304,10 +308,12 @@ def run():
     with open(document, "wb") as f:
         f.write("<P>gr\u00fc\u00df dich\r\n<P>zwei\r\n<P>dich drei\r\n".encode("utf-8"))
     global editor
+    # Marked before the start: Orca may tell the window as soon as it takes the focus, before
+    # the editor is found on the bus.
+    mark = ears.mark()
     process = editor = start(document)
     try:
         app = application(process)
-        mark = ears.mark()
         xdotool("search", "--sync", "--pid", str(process.pid), "--name", "HTML Tapestrel",
                 "windowactivate", "--sync")
         heard, when = ears.wait(mark, "^Document text")
