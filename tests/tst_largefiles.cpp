@@ -205,7 +205,8 @@ private slots:
 
     // The limit holds by the size the file reports and by what it turns out to hold. A
     // refused load, even one that fails after the worker has put megabytes into the new
-    // document, leaves the document on show, its selection and the caption as they were.
+    // document, leaves the document on show, its selection, its lines on the screen and the
+    // caption as they were.
     void loadKeepsToTheLimit_data()
     {
         QTest::addColumn<qint64>("limitOver");
@@ -227,7 +228,8 @@ private slots:
         QFETCH(qint64, growth);
         QFETCH(int, status);
         DocumentBuffer *text = m_window->buffer();
-        QVERIFY(fixtures::setBytes(*text, "kept <B>text</B>"));
+        const QByteArray kept = "kept <B>text</B>\r\nand\r\nmore";
+        QVERIFY(fixtures::setBytes(*text, kept));
         text->selectRange(5, 3);
         const QString caption = m_window->windowTitle();
 
@@ -249,12 +251,15 @@ private slots:
             QCOMPARE(text->selectionStart(), qint64(0));
             QCOMPARE(text->selectionLength(), qint64(0));
         } else {
-            QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
+            QCOMPARE(text->wholeText(), kept);
             QCOMPARE(text->selectionStart(), qint64(5));
             QCOMPARE(text->selectionLength(), qint64(3));
+            for (unsigned long line = 0; line < 3; ++line)
+                QCOMPARE(text->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line),
+                         long(line));
             // Its undo history too: the text set above was no edit.
             text->SendScintilla(QsciScintillaBase::SCI_UNDO);
-            QCOMPARE(text->wholeText(), QByteArray("kept <B>text</B>"));
+            QCOMPARE(text->wholeText(), kept);
         }
         QCOMPARE(m_window->windowTitle(), caption);
     }
@@ -296,6 +301,9 @@ private slots:
 
     void earlyLoadIsWhatTheOpenShows()
     {
+        if (!DocumentLoader::canReadWithoutView())
+            QSKIP("This build's text component makes documents only through a text box, so "
+                  "nothing is read before the window.");
         QFETCH(bool, readOverFirst);
         DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, "kept"));
@@ -343,6 +351,9 @@ private slots:
 
     void earlyLoadIsLetGo()
     {
+        if (!DocumentLoader::canReadWithoutView())
+            QSKIP("This build's text component makes documents only through a text box, so "
+                  "nothing is read before the window.");
         QFETCH(QString, change);
         DocumentBuffer *text = m_window->buffer();
         QVERIFY(fixtures::setBytes(*text, "kept"));
@@ -401,7 +412,8 @@ private slots:
     }
 
     // Nothing is read early from a small file, a folder or a FIFO (whose opening would wait
-    // for a writer), nor from a name that is not there.
+    // for a writer), nor from a name that is not there; nor at all where the text component
+    // makes documents only through a text box.
     void earlyLoadReadsOnlyLargeRegularFiles()
     {
         const QString small = m_dir.filePath(QStringLiteral("small-early.htm"));
@@ -411,7 +423,8 @@ private slots:
         for (const QString &path :
              {small, fifo, m_dir.path(), m_dir.filePath("missing.htm"), QString()})
             QVERIFY2(!EarlyLoad::start(path, DocumentBuffer::maximumLength()), qPrintable(path));
-        QVERIFY(EarlyLoad::start(m_path, DocumentBuffer::maximumLength()));
+        QCOMPARE(bool(EarlyLoad::start(m_path, DocumentBuffer::maximumLength())),
+                 DocumentLoader::canReadWithoutView());
     }
 
     // Small documents are coloured; the lexer follows the document into the view.

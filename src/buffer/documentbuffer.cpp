@@ -329,14 +329,14 @@ LoadStatus DocumentBuffer::loadKeepingPrevious(fileio::ReadableFile &file,
                                                const QString &previousLabel, const QString &label,
                                                qint64 limit)
 {
-    return replaceWith(DocumentLoader::load(*this, file, limit), previousLabel, label);
+    return replaceWith(DocumentLoader::load(file, limit), previousLabel, label);
 }
 
 LoadStatus DocumentBuffer::setWholeTextKeepingPrevious(QByteArrayView bytes,
                                                        const QString &previousLabel,
                                                        const QString &label)
 {
-    return replaceWith(DocumentLoader::load(*this, bytes, maximumLength()), previousLabel, label);
+    return replaceWith(DocumentLoader::load(bytes, maximumLength()), previousLabel, label);
 }
 
 LoadStatus DocumentBuffer::replaceWith(DocumentLoader::Result &&result,

@@ -262,17 +262,27 @@ void runBesideTheWindow(const std::function<void()> &work)
     }
 }
 
-// The text box that makes a loader's document, or none where the component can make one
-// without.
-const QsciScintillaBase *documentMaker(const QsciScintillaBase &view)
-{
+// What makes a loader's document: nothing, where the component makes one without a text
+// box; elsewhere a text box of its own, made here and never shown. The message that makes
+// the document also gives the box it is sent to a new contraction state, so it never goes
+// to the box on show: sent from the reading thread it would race that box's paints, and a
+// read that failed after it would leave that box showing one line of its document.
+class DocumentMaker {
+public:
+    const QsciScintillaBase *box() const
+    {
 #if defined(TAPESTREL_VIEWLESS_LOADER)
-    Q_UNUSED(view);
-    return nullptr;
+        return nullptr;
 #else
-    return &view;
+        return &m_box;
 #endif
-}
+    }
+
+private:
+#if !defined(TAPESTREL_VIEWLESS_LOADER)
+    QsciScintillaBase m_box;
+#endif
+};
 
 // The whole of file, read on this thread with another reading ahead when threaded.
 DocumentLoader::Result readAll(const QsciScintillaBase *view, fileio::ReadableFile &file,
@@ -329,13 +339,12 @@ void discard(Result &result)
     result.document = nullptr;
 }
 
-Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 limit)
+Result load(fileio::ReadableFile &file, qint64 limit)
 {
     const bool threaded = file.size() >= threadedFrom;
+    const DocumentMaker maker;
     Result result;
-    const auto work = [&] {
-        result = readAll(documentMaker(view), file, limit, threaded, nullptr);
-    };
+    const auto work = [&] { result = readAll(maker.box(), file, limit, threaded, nullptr); };
     if (threaded)
         runBesideTheWindow(work);
     else
@@ -343,9 +352,10 @@ Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 li
     return result;
 }
 
-Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit)
+Result load(QByteArrayView bytes, qint64 limit)
 {
-    Builder builder(documentMaker(view), bytes.size(), limit,
+    const DocumentMaker maker;
+    Builder builder(maker.box(), bytes.size(), limit,
                     HtmlColouring::suits(bytes.size()) || linecolouring::hasLongLine(bytes));
     if (bytes.isEmpty())
         return builder.finish(true);

@@ -31,11 +31,11 @@ struct Result {
     qint64 size = 0;
 };
 
-// Reads file to its end into a new document of at most limit bytes. While a worker runs,
-// the application goes on painting but takes no input.
-Result load(const QsciScintillaBase &view, fileio::ReadableFile &file, qint64 limit);
+// Reads file to its end into a new document of at most limit bytes, from the application's
+// thread. While a worker runs, the application goes on painting but takes no input.
+Result load(fileio::ReadableFile &file, qint64 limit);
 // The same for bytes in memory, taken in one piece on this thread.
-Result load(const QsciScintillaBase &view, QByteArrayView bytes, qint64 limit);
+Result load(QByteArrayView bytes, qint64 limit);
 
 // Whether a document can be made with no text box at all, so that read() may be used (the
 // system's build of the component can make one only through a text box).
